@@ -1,0 +1,62 @@
+// line_writer: buffered output under the writing rule (every line feed goes out as CR LF).
+#pragma once
+
+#include "conversion/byte_stream.h"
+#include "conversion/line_reader.h"
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+namespace cabinet2mbox {
+
+inline constexpr std::size_t write_buffer_size = 4096;
+
+class line_writer {
+public:
+  explicit line_writer(byte_sink& sink) : sink_(sink) {}
+  line_writer(const line_writer&) = delete;
+  line_writer& operator=(const line_writer&) = delete;
+
+  // Appends text, each line feed written as CR LF. NUL bytes are data.
+  void write_text(std::string_view text);
+
+  // Appends a line as the reader yielded it, then its line end as CR LF;
+  // `quoted` puts a '>' in front.
+  void write_line(const line& l, bool quoted) {
+    if (quoted) put(">", 1);
+    if (l.crlf_follows) {
+      put(l.text, l.size + 2);
+      return;
+    }
+    put(l.text, l.size);
+    if (l.ends_line) put("\r\n", 2);
+  }
+
+  void write_line_end() { put("\r\n", 2); }
+
+  // Writes out what is buffered. Returns the system's error number of the
+  // first failed write, or 0.
+  int flush();
+
+  // The first write failure, or 0. After a failure nothing more is written.
+  int error() const { return error_; }
+
+private:
+  void put(const char* data, std::size_t size) {
+    if (size <= write_buffer_size - used_) {
+      std::memcpy(buffer_ + used_, data, size);
+      used_ += size;
+      return;
+    }
+    put_through(data, size);
+  }
+  void put_through(const char* data, std::size_t size);
+
+  byte_sink& sink_;
+  std::size_t used_ = 0;
+  int error_ = 0;
+  char buffer_[write_buffer_size];
+};
+
+}  // namespace cabinet2mbox

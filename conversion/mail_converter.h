@@ -1,0 +1,87 @@
+// mail_converter: the four-state machine that maps the export's lines onto the mailbox.
+#pragma once
+
+#include "conversion/line_reader.h"
+#include "conversion/line_writer.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace cabinet2mbox {
+
+// The export's fixed lines, without their line feed (Shift_JIS bytes).
+inline constexpr std::string_view message_marker_text = "\x8e\xf3\x90M\x83\x81\x81[\x83\x8b";  // 受信メール
+inline constexpr std::string_view separator_text =
+    "----------------------------------------"
+    "----------------------------------------";
+// Opens each message in the mailbox: the placeholder sender and date that
+// mail programs expect when neither is known.
+inline constexpr std::string_view from_line = "From MAILER-DAEMON Thu Jan  1 00:00:00 1970\n";
+
+enum class converter_state { seek_message, skip_header, copy_body, held_blank };
+enum class line_kind { message_marker, blank, separator, other };
+
+// A piece that continues a longer line, or one without its line feed, is
+// never one of the fixed lines.
+inline line_kind classify(const line& l) {
+  if (l.continues || !l.ends_line) return line_kind::other;
+  const std::string_view text(l.text, l.size);
+  if (text.empty()) return line_kind::blank;
+  if (text == message_marker_text) return line_kind::message_marker;
+  if (text == separator_text) return line_kind::separator;
+  return line_kind::other;
+}
+
+// True for a line that a mailbox reader would take for a message boundary,
+// once any '>' in front of it is stripped: zero or more '>' and "From ".
+// Only the first piece of a line is looked at.
+bool needs_from_quote(const line& l);
+
+class mail_converter {
+public:
+  explicit mail_converter(line_writer& mailbox) : mailbox_(mailbox) {}
+
+  void step(const line& l) {
+    const line_kind kind = classify(l);
+    switch (state_) {
+      case converter_state::seek_message:
+        if (kind == line_kind::message_marker) state_ = converter_state::skip_header;
+        return;
+      case converter_state::skip_header:
+        if (kind == line_kind::blank) {
+          mailbox_.write_text(from_line);
+          state_ = converter_state::copy_body;
+        }
+        return;
+      case converter_state::copy_body:
+        if (kind == line_kind::blank) {
+          state_ = converter_state::held_blank;
+          return;
+        }
+        copy(l);
+        return;
+      case converter_state::held_blank:
+        mailbox_.write_line_end();
+        if (kind == line_kind::separator) {
+          ++message_count_;
+          state_ = converter_state::seek_message;
+        } else if (kind != line_kind::blank) {
+          copy(l);
+          state_ = converter_state::copy_body;
+        }
+        return;
+    }
+  }
+
+  converter_state state() const { return state_; }
+  std::int64_t message_count() const { return message_count_; }
+
+private:
+  void copy(const line& l) { mailbox_.write_line(l, !l.continues && needs_from_quote(l)); }
+
+  line_writer& mailbox_;
+  converter_state state_ = converter_state::seek_message;
+  std::int64_t message_count_ = 0;
+};
+
+}  // namespace cabinet2mbox

@@ -1,0 +1,46 @@
+// The texts the program prints: usage, summary and error reports (Shift_JIS bytes).
+#pragma once
+
+#include <string_view>
+
+namespace cabinet2mbox {
+
+inline constexpr std::string_view input_name = "nif.txt";
+inline constexpr std::string_view output_name = "from.txt";
+
+inline constexpr std::string_view usage_text =
+    "\n"
+    // Nifty Manager のメールを UNIX From 形式に変換します
+    "Nifty Manager \x82\xcc\x83\x81\x81[\x83\x8b\x82\xf0 UNIX From \x8c`\x8e\xae\x82\xc9\x95\xcf\x8a\xb7\x82\xb5"
+    "\x82\xdc\x82\xb7\n"
+    // 対象はカレントディレクトで、
+    "\x91\xce\x8f\xdb\x82\xcd\x83J\x83\x8c\x83\x93\x83g\x83" "f\x83" "B\x83\x8c\x83N\x83g\x82\xc5\x81" "A\n"
+    // 入力ファイル 'nif.txt'  (Nifty Managerから)
+    "\x93\xfc\x97\xcd\x83t\x83@\x83" "C\x83\x8b 'nif.txt'  (Nifty Manager\x82\xa9\x82\xe7)\n"
+    // 出力ファイル 'from.txt' (UNIX From形式)
+    "\x8fo\x97\xcd\x83t\x83@\x83" "C\x83\x8b 'from.txt' (UNIX From\x8c`\x8e\xae)\n"
+    // です。
+    "\x82\xc5\x82\xb7\x81" "B\n"
+    "\n"
+    // Nifty Manager のキャビネットをファイルに書き出すには、
+    "Nifty Manager \x82\xcc\x83L\x83\x83\x83r\x83l\x83" "b\x83g\x82\xf0\x83t\x83@\x83" "C\x83\x8b\x82\xc9\x8f\x91"
+    "\x82\xab\x8fo\x82\xb7\x82\xc9\x82\xcd\x81" "A\n"
+    // メールを選んで、オプション/テキストファイルへの書き出し
+    "\x83\x81\x81[\x83\x8b\x82\xf0\x91I\x82\xf1\x82\xc5\x81" "A\x83I\x83v\x83V\x83\x87\x83\x93/\x83" "e\x83L\x83X"
+    "\x83g\x83t\x83@\x83" "C\x83\x8b\x82\xd6\x82\xcc\x8f\x91\x82\xab\x8fo\x82\xb5\n"
+    // で行います。
+    "\x82\xc5\x8ds\x82\xa2\x82\xdc\x82\xb7\x81" "B\n"
+    "\n"
+    // UNIX From 形式は、たいていのメーラーでサポートされています
+    "UNIX From \x8c`\x8e\xae\x82\xcd\x81" "A\x82\xbd\x82\xa2\x82\xc4\x82\xa2\x82\xcc\x83\x81\x81[\x83\x89\x81[\x82\xc5"
+    "\x83T\x83|\x81[\x83g\x82\xb3\x82\xea\x82\xc4\x82\xa2\x82\xdc\x82\xb7\n";
+
+// Follows the count in the summary line: " メール処理しました" and a line feed.
+inline constexpr std::string_view summary_suffix =
+    " \x83\x81\x81[\x83\x8b\x8f\x88\x97\x9d\x82\xb5\x82\xdc\x82\xb5\x82\xbd\n";
+
+// The text for an error number: the program's own for the causes an open
+// usually meets, so that every platform prints the same, else the C library's.
+std::string_view error_text(int error);
+
+}  // namespace cabinet2mbox

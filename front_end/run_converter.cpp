@@ -1,0 +1,87 @@
+// run_converter: opens the files, runs the conversion, reports the outcome.
+#include "front_end/run_converter.h"
+
+#include "conversion/convert_export.h"
+#include "front_end/console_texts.h"
+#include "platform/file.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace cabinet2mbox {
+
+namespace {
+
+// The two console streams, each through the writing rule.
+class console {
+public:
+  console()
+      : out_file_(platform::standard_output_handle()),
+        err_file_(platform::standard_error_handle()),
+        out_(out_file_),
+        err_(err_file_) {}
+
+  // "name: text" on standard error, written at once.
+  void report(std::string_view name, int error) {
+    err_.write_text(name);
+    err_.write_text(": ");
+    err_.write_text(error_text(error));
+    err_.write_text("\n");
+    err_.flush();
+  }
+
+  void print(std::string_view text) { out_.write_text(text); }
+  void finish() { out_.flush(); }
+
+private:
+  platform::file out_file_;
+  platform::file err_file_;
+  line_writer out_;
+  line_writer err_;
+};
+
+int fail_to_open(console& con, std::string_view name, int error) {
+  con.report(name, error);
+  con.print(usage_text);
+  con.finish();
+  return 1;
+}
+
+}  // namespace
+
+int run_converter() {
+  platform::prepare_console();
+  console con;
+
+  const platform::open_result in = platform::open_input(input_name.data());
+  if (in.error != 0) return fail_to_open(con, input_name, in.error);
+  platform::file input(in.handle);
+
+  const platform::open_result out = platform::create_output(output_name.data());
+  if (out.error != 0) {
+    input.close();
+    return fail_to_open(con, output_name, out.error);
+  }
+  platform::file output(out.handle);
+
+  line_reader reader(input);
+  line_writer mailbox(output);
+  const conversion_result result = convert_export(reader, mailbox);
+  input.close();
+  int write_error = mailbox.flush();
+  const int close_error = output.close();
+  if (write_error == 0) write_error = close_error;
+
+  if (result.read_error != 0) con.report(input_name, result.read_error);
+  if (write_error != 0) con.report(output_name, write_error);
+  if (result.read_error != 0 || write_error != 0) return 1;
+
+  char count[24];
+  const auto printed = std::to_chars(count, count + sizeof count, result.message_count);
+  con.print(std::string_view(count, static_cast<std::size_t>(printed.ptr - count)));
+  con.print(summary_suffix);
+  con.finish();
+  return 0;
+}
+
+}  // namespace cabinet2mbox

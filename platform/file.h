@@ -1,0 +1,41 @@
+// The platform's files and console streams: one small implementation per operating system.
+#pragma once
+
+#include "conversion/byte_stream.h"
+
+namespace cabinet2mbox::platform {
+
+// An open file or console stream, read and written without buffering of its own.
+class file final : public byte_source, public byte_sink {
+public:
+  explicit file(int handle) : handle_(handle) {}
+  file(const file&) = delete;
+  file& operator=(const file&) = delete;
+
+  io_result read_some(char* buffer, std::size_t capacity) override;
+  io_result write_some(const char* data, std::size_t size) override;
+  // Returns the system's error number, or 0.
+  int close();
+
+private:
+  int handle_;
+};
+
+struct open_result {
+  int handle;  // valid when error is 0
+  int error;   // the system's error number
+};
+
+// Opens an existing file for reading, shared with other programs for reading
+// and writing. A directory is refused with EISDIR.
+open_result open_input(const char* name);
+// Creates a file for writing (permission bits 0644 requested), or empties an
+// existing one, shared like the input.
+open_result create_output(const char* name);
+
+// Puts standard output and standard error into a state where bytes pass unchanged.
+void prepare_console();
+int standard_output_handle();
+int standard_error_handle();
+
+}  // namespace cabinet2mbox::platform

@@ -1,0 +1,56 @@
+// The POSIX platform layer: open, read, write and close on file descriptors.
+#include "platform/file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace cabinet2mbox::platform {
+
+namespace {
+constexpr std::size_t max_transfer = 1u << 30;  // keeps each call's count within ssize_t
+
+io_result result_of(ssize_t moved) {
+  if (moved < 0) return {0, errno};
+  return {static_cast<std::size_t>(moved), 0};
+}
+}  // namespace
+
+io_result file::read_some(char* buffer, std::size_t capacity) {
+  return result_of(::read(handle_, buffer, capacity < max_transfer ? capacity : max_transfer));
+}
+
+io_result file::write_some(const char* data, std::size_t size) {
+  return result_of(::write(handle_, data, size < max_transfer ? size : max_transfer));
+}
+
+int file::close() {
+  const int handle = handle_;
+  handle_ = -1;
+  return ::close(handle) == 0 ? 0 : errno;
+}
+
+open_result open_input(const char* name) {
+  const int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return {-1, errno};
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    return {-1, EISDIR};
+  }
+  return {fd, 0};
+}
+
+open_result create_output(const char* name) {
+  const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) return {-1, errno};
+  return {fd, 0};
+}
+
+void prepare_console() {}
+
+int standard_output_handle() { return STDOUT_FILENO; }
+int standard_error_handle() { return STDERR_FILENO; }
+
+}  // namespace cabinet2mbox::platform
