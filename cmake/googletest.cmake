@@ -1,0 +1,2 @@
+# GoogleTest: the machine's installed package.
+find_package(GTest REQUIRED)
