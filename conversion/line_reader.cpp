@@ -36,7 +36,10 @@ bool line_reader::refill() {
 bool line_reader::read_crossing_line(char (&line_buffer)[line_buffer_size], line& out) {
   std::size_t size = 0;
   for (;;) {
-    if (next_ == end_ && !refill()) break;
+    if (next_ == end_) {
+      if (!refill()) break;
+      if (size == 0 && take_whole_line(out)) return true;
+    }
     const char* start = buffer_ + next_;
     const std::size_t available = end_ - next_;
     const auto* lf = static_cast<const char*>(std::memchr(start, '\n', available));

@@ -36,24 +36,26 @@ public:
   // whole in the read buffer is yielded in place; others are gathered into
   // line_buffer.
   bool read_line(char (&line_buffer)[line_buffer_size], line& out) {
-    if (next_ < end_) {
-      const char* start = buffer_ + next_;
-      const auto* lf = static_cast<const char*>(std::memchr(start, '\n', end_ - next_));
-      if (lf != nullptr) {
-        const auto size = static_cast<std::size_t>(lf - start);
-        const bool cr = size > 0 && lf[-1] == '\r';
-        out = {start, size - cr, true, cr, continuing_};
-        next_ += size + 1;
-        continuing_ = false;
-        return true;
-      }
-    }
-    return read_crossing_line(line_buffer, out);
+    return take_whole_line(out) || read_crossing_line(line_buffer, out);
   }
 
   int error() const { return error_; }
 
 private:
+  // Yields the next line in place when the read buffer holds all of it.
+  bool take_whole_line(line& out) {
+    if (next_ == end_) return false;
+    const char* start = buffer_ + next_;
+    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', end_ - next_));
+    if (lf == nullptr) return false;
+    const auto size = static_cast<std::size_t>(lf - start);
+    const bool cr = size > 0 && lf[-1] == '\r';
+    out = {start, size - cr, true, cr, continuing_};
+    next_ += size + 1;
+    continuing_ = false;
+    return true;
+  }
+
   bool read_crossing_line(char (&line_buffer)[line_buffer_size], line& out);
   bool refill();
 

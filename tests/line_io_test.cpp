@@ -4,3 +4,173 @@
 #include "scripted_io.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace cabinet2mbox {
+namespace {
+
+using testing::hex;
+using testing::scripted_sink;
+using testing::scripted_source;
+
+// Every line the reader yields, as its text, then "\n" when a line feed ended
+// it; a piece that continues a line is marked with a leading '+'.
+std::vector<std::string> read_all(std::string_view input, std::vector<std::size_t> sizes = {0}) {
+  scripted_source source(input, std::move(sizes));
+  line_reader reader(source);
+  char line_buffer[line_buffer_size];
+  std::vector<std::string> lines;
+  line l{};
+  while (reader.read_line(line_buffer, l)) {
+    std::string shown = l.continues ? "+" : "";
+    shown.append(l.text, l.size);
+    if (l.ends_line) shown += '\n';
+    lines.push_back(shown);
+  }
+  EXPECT_EQ(reader.error(), 0);
+  return lines;
+}
+
+// Copies every line through the writer, as the mailbox copies message lines.
+std::string copy_through(std::string_view input, std::vector<std::size_t> sizes = {0}) {
+  scripted_source source(input, std::move(sizes));
+  scripted_sink sink;
+  line_reader reader(source);
+  line_writer writer(sink);
+  char line_buffer[line_buffer_size];
+  line l{};
+  while (reader.read_line(line_buffer, l)) writer.write_line(l, false);
+  EXPECT_EQ(writer.flush(), 0);
+  return sink.written;
+}
+
+std::string operator*(std::string_view text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+struct read_case {
+  const char* name;
+  std::string input;
+  std::vector<std::string> lines;
+};
+
+TEST(line_reader, follows_the_text_rules) {
+  const std::string x2047 = std::string("x") * 2047;
+  const std::string fill = std::string("a") * 4092 + "\r\n";  // the next byte starts at offset 4094
+  const std::vector<read_case> cases = {
+      {"empty input", "", {}},
+      {"CR LF and LF both end lines", "a\r\nb\nc\r\n", {"a\n", "b\n", "c\n"}},
+      {"lone CR stays inside the line", "a\rb\r\n", {"a\rb\n"}},
+      {"CR CR LF keeps one CR", "a\r\r\n", {"a\r\n"}},
+      {"CR as the last byte", "a\r", {"a\r"}},
+      {"CR line ends only", "a\rb\r", {"a\rb\r"}},
+      {"last line without line end", "a\r\nb", {"a\n", "b"}},
+      {"0x1A ends the input", "a\r\nb\x1a" "c\r\nd\r\n", {"a\n", "b"}},
+      {"0x1A first", "\x1a" "a\r\n", {}},
+      {"NUL is data", std::string("a\0b\r\n\0\r\n", 8), {std::string("a\0b\n", 4), std::string("\0\n", 2)}},
+      {"CR LF split by the refill", fill + "c\r\nd\r\n", {std::string("a") * 4092 + "\n", "c\n", "d\n"}},
+      {"CR at the end of a refill, no LF after", fill + "c\rd\r\n", {std::string("a") * 4092 + "\n", "c\rd\n"}},
+      {"line of 2047 bytes", x2047 + "\r\n", {x2047 + "\n"}},
+      {"line of 4094 bytes", x2047 + x2047 + "\r\n", {x2047 + x2047 + "\n"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_all(c.input), c.lines) << c.name;
+  }
+}
+
+// Lines that do not lie whole in one read arrive in pieces of at most 2047 bytes.
+TEST(line_reader, cuts_crossing_lines_into_pieces) {
+  const std::string x2047 = std::string("x") * 2047;
+  const auto piece = [](std::string text) { return text.insert(0, 1, '+'); };
+  const std::vector<read_case> cases = {
+      {"2047 bytes and the line end", x2047 + "\r\n", {x2047, "+\n"}},
+      {"4094 bytes and the line end", x2047 + x2047 + "\r\n", {x2047, piece(x2047), "+\n"}},
+      {"3000 bytes", std::string("y") * 3000 + "\r\n", {std::string("y") * 2047, piece(std::string("y") * 953 + "\n")}},
+      {"CR at the cut waits for its LF", std::string("z") * 2046 + "\r\nq\r\n", {std::string("z") * 2046, "+\n", "q\n"}},
+      {"lone CR at the cut", std::string("z") * 2046 + "\rq\r\n", {std::string("z") * 2046, "+\rq\n"}},
+      {"short lines are whole", "ab\r\ncd\r\n", {"ab\n", "cd\n"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_all(c.input, {5}), c.lines) << c.name;
+  }
+}
+
+struct read_failure : byte_source {
+  io_result read_some(char*, std::size_t) override { return {0, EIO}; }
+};
+
+TEST(line_reader, reports_a_failed_read) {
+  read_failure source;
+  line_reader reader(source);
+  char line_buffer[line_buffer_size];
+  line l{};
+  EXPECT_FALSE(reader.read_line(line_buffer, l));
+  EXPECT_EQ(reader.error(), EIO);
+}
+
+// Whatever the pieces, the copied lines give back the bytes that were read,
+// with every line feed as CR LF.
+TEST(line_writer, copied_lines_give_back_the_input) {
+  const std::string sjis_line = std::string("\x8a\xbf\x8e\x9a") * 1500 + "\r\n";  // cuts fall inside characters
+  const struct {
+    const char* name;
+    std::string input;
+    std::string output;
+  } cases[] = {
+      {"CR LF input", "a\r\n\r\nb\r\n", "a\r\n\r\nb\r\n"},
+      {"LF input gains CR", "a\n\nb\n", "a\r\n\r\nb\r\n"},
+      {"CR CR LF stays", "a\r\r\n", "a\r\r\n"},
+      {"lone CR and last line", "a\rb\r\nc\r", "a\rb\r\nc\r"},
+      {"NUL bytes", std::string("\0a\0\n", 4), std::string("\0a\0\r\n", 5)},
+      {"long Shift_JIS line", sjis_line, sjis_line},
+      {"lines of 2047, 4094 and 5000 bytes",
+       std::string("x") * 2047 + "\r\n" + std::string("y") * 4094 + "\n" + std::string("z") * 5000 + "\r\n",
+       std::string("x") * 2047 + "\r\n" + std::string("y") * 4094 + "\r\n" + std::string("z") * 5000 + "\r\n"},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{3}, std::size_t{4095}}) {
+      const std::string out = copy_through(c.input, {size});
+      EXPECT_EQ(out, c.output) << c.name << ", reads of " << size << "\n got " << hex(out) << "\nwant " << hex(c.output);
+    }
+  }
+}
+
+TEST(line_writer, write_text_expands_every_line_feed) {
+  scripted_sink sink;
+  line_writer writer(sink);
+  const std::string big = std::string("ab\n") * 3000;  // more than the buffer holds
+  writer.write_text("\n");
+  writer.write_text("x\r\ny");
+  writer.write_text(std::string_view("\0\n", 2));
+  writer.write_text(big);
+  EXPECT_EQ(writer.flush(), 0);
+  EXPECT_EQ(sink.written, std::string("\r\nx\r\r\ny\0\r\n", 10) + std::string("ab\r\n") * 3000);
+}
+
+TEST(line_writer, writes_nothing_until_its_buffer_fills) {
+  scripted_sink sink;
+  line_writer writer(sink);
+  writer.write_text(std::string(write_buffer_size - 1, 'a'));
+  EXPECT_EQ(sink.calls, 0);
+  writer.write_text("bc");
+  EXPECT_EQ(sink.written, std::string(write_buffer_size - 1, 'a') + "b");
+}
+
+TEST(line_writer, keeps_the_first_failure_and_writes_nothing_after_it) {
+  scripted_sink sink;
+  sink.fail_at(5000, ENOSPC);
+  line_writer writer(sink);
+  writer.write_text(std::string(10000, 'a'));
+  EXPECT_EQ(writer.error(), ENOSPC);
+  writer.write_text("more");
+  EXPECT_EQ(writer.flush(), ENOSPC);
+  EXPECT_EQ(sink.written, std::string(5000, 'a'));
+  EXPECT_EQ(sink.failures, 1);
+}
+
+}  // namespace
+}  // namespace cabinet2mbox
