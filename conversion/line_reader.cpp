@@ -29,7 +29,7 @@ bool line_reader::refill() {
       end_ = static_cast<std::size_t>(static_cast<const char*>(stop) - buffer_);
       input_ended_ = true;
     }
-    if (end_ > 0) return true;
+    return end_ > 0;
   }
 }
 

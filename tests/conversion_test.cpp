@@ -1,6 +1,178 @@
-// Tests of reading the export as text and writing under the CR LF rule.
-#include "conversion/line_reader.h"
-#include "conversion/line_writer.h"
+// Tests of the state machine and the conversion pass: small exports and the exact mailboxes they give.
+#include "conversion/convert_export.h"
+#include "conversion/mail_converter.h"
 #include "scripted_io.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace cabinet2mbox {
+namespace {
+
+using testing::hex;
+using testing::scripted_sink;
+using testing::scripted_source;
+
+struct converted {
+  std::string mailbox;
+  std::int64_t count;
+};
+
+converted convert(std::string_view input, std::vector<std::size_t> read_sizes) {
+  scripted_source source(input, std::move(read_sizes));
+  scripted_sink sink;
+  line_reader reader(source);
+  line_writer mailbox(sink);
+  const conversion_result result = convert_export(reader, mailbox);
+  EXPECT_EQ(result.read_error, 0);
+  EXPECT_EQ(mailbox.flush(), 0);
+  return {sink.written, result.message_count};
+}
+
+// The cases below are written with bare line feeds; the export and the
+// mailbox carry CR LF.
+std::string with_crlf(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string repeat(std::string_view text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+const std::string marker = std::string(message_marker_text) + "\n";
+const std::string sep = std::string(separator_text) + "\n";
+const std::string from = std::string(from_line);
+const std::string head = marker + "date\nsubject\n\n";  // marker, export header block, its blank line
+
+struct conversion_case {
+  const char* name;
+  std::string input;
+  std::string mailbox;
+  std::int64_t count;
+};
+
+const std::vector<conversion_case>& cases() {
+  const std::string x2047 = repeat("x", 2047);
+  static const std::vector<conversion_case> table = {
+      {"empty input", "", "", 0},
+      {"no marker line", "text\n\nmore\n" + sep, "", 0},
+      {"one message", "before\n" + head + "l1\nl2\nl3\n\n" + sep + "after\n", from + "l1\nl2\nl3\n\n", 1},
+      {"two messages", head + "a\n\n" + sep + head + "b\n\n" + sep, from + "a\n\n" + from + "b\n\n", 2},
+      {"separator without a blank line before it is a message line", head + "a\n" + sep + "b\n\n" + sep,
+       from + "a\n" + sep + "b\n\n", 1},
+      {"blank run before the separator", head + "a\n\n\n\n" + sep, from + "a\n\n\n\n", 1},
+      {"blank lines inside the message", head + "a\n\nb\n\n\nc\n\n" + sep, from + "a\n\nb\n\n\nc\n\n", 1},
+      {"input ends in the message: held blank lost, not counted", head + "a\n\n", from + "a\n", 0},
+      {"input ends in the header block", head.substr(0, head.size() - 1), "", 0},
+      {"marker among the message lines is copied", head + "a\n" + marker + "b\n\n" + sep,
+       from + "a\n" + marker + "b\n\n", 1},
+      {"marker inside the header block is skipped with it", marker + "h\n" + head + "a\n\n" + sep, from + "a\n\n", 1},
+      {"marker with a trailing space", std::string(message_marker_text) + " \nh\n\na\n\n" + sep, "", 0},
+      {"separators of 79 and 81 hyphens", head + "a\n\n" + repeat("-", 79) + "\n\n" + repeat("-", 81) + "\n\n" + sep,
+       from + "a\n\n" + repeat("-", 79) + "\n\n" + repeat("-", 81) + "\n\n", 1},
+      {"two blank lines after the header block", head + "\n" + sep, from + "\n", 1},
+      {"separator right after the header block is a message line", head + sep + "a\n\n" + sep + head + "b\n\n" + sep,
+       from + sep + "a\n\n" + from + "b\n\n", 2},
+      {"NUL bytes are copied with the rest of the line", head + std::string("a\0b\nc\n\n", 7) + sep,
+       from + std::string("a\0b\nc\n\n", 7), 1},
+      {"lone CR stays in the line", head + "a\rb\n\n" + sep, from + "a\rb\n\n", 1},
+      {"last line without line end", head + "a\nb", from + "a\nb", 0},
+      {"0x1A ends the export", head + "a\n\n" + sep + head + "b\x1a\n\n" + sep, from + "a\n\n" + from + "b", 1},
+      // Lines that a mailbox reader would take for a message boundary get one more '>'.
+      {"From quoting",
+       head + "From here\n>From there\n>>From x\nFrom\n>From\n From x\nFROM x\nFrom:x\n> From x\nFrom \n\nFrom y\n\n" +
+           sep,
+       from + ">From here\n>>From there\n>>>From x\nFrom\n>From\n From x\nFROM x\nFrom:x\n> From x\n>From \n\n>From y\n\n",
+       1},
+      {"From lines in the header block are not written", marker + "From x\n\na\n\n" + sep, from + "a\n\n", 1},
+      // A line longer than the line buffer is one line, wherever it is cut.
+      {"2047-byte line in the header block", marker + x2047 + "\nh\n\na\n\n" + sep, from + "a\n\n", 1},
+      {"4094-byte line in the header block", marker + x2047 + x2047 + "\nh\n\na\n\n" + sep, from + "a\n\n", 1},
+      {"2047-byte line before the separator", head + x2047 + "\n" + sep + "b\n\n" + sep,
+       from + x2047 + "\n" + sep + "b\n\n", 1},
+      {"2047-byte line closes a message", head + x2047 + "\n\n" + sep + head + "b\n\n" + sep,
+       from + x2047 + "\n\n" + from + "b\n\n", 2},
+      {"tail of a long line looks like a marker", head + "a\n\n" + sep + x2047 + marker + "h\n\nb\n\n" + sep,
+       from + "a\n\n", 1},
+      {"tail of a long line looks like a From line", head + x2047 + "From x\n\n" + sep,
+       from + x2047 + "From x\n\n", 1},
+      {"long line starting with From", head + "From " + x2047 + "\n\n" + sep, from + ">From " + x2047 + "\n\n", 1},
+  };
+  return table;
+}
+
+// Every case with CR LF and with bare LF line ends, read whole and in small
+// pieces, gives the same mailbox.
+TEST(convert_export, maps_exports_onto_mailboxes) {
+  for (const auto& c : cases()) {
+    const std::string want = with_crlf(c.mailbox);
+    for (const bool crlf : {true, false}) {
+      const std::string input = crlf ? with_crlf(c.input) : c.input;
+      for (const std::size_t read_size : {std::size_t{0}, std::size_t{3}}) {
+        const converted got = convert(input, {read_size});
+        EXPECT_EQ(got.mailbox, want) << c.name << (crlf ? ", CR LF" : ", LF") << ", reads of " << read_size
+                                     << "\n got " << hex(got.mailbox) << "\nwant " << hex(want);
+        EXPECT_EQ(got.count, c.count) << c.name;
+      }
+    }
+  }
+}
+
+TEST(mail_converter, walks_the_states_of_one_message) {
+  scripted_sink sink;
+  line_writer mailbox(sink);
+  mail_converter machine(mailbox);
+  const auto feed = [&](std::string_view text) {
+    machine.step({text.data(), text.size(), true, false, false});
+    return machine.state();
+  };
+  EXPECT_EQ(feed("x"), converter_state::seek_message);
+  EXPECT_EQ(feed(message_marker_text), converter_state::skip_header);
+  EXPECT_EQ(feed(message_marker_text), converter_state::skip_header);
+  EXPECT_EQ(feed(""), converter_state::copy_body);
+  EXPECT_EQ(feed(separator_text), converter_state::copy_body);
+  EXPECT_EQ(feed(""), converter_state::held_blank);
+  EXPECT_EQ(feed(""), converter_state::held_blank);
+  EXPECT_EQ(feed("y"), converter_state::copy_body);
+  EXPECT_EQ(feed(""), converter_state::held_blank);
+  EXPECT_EQ(feed(separator_text), converter_state::seek_message);
+  EXPECT_EQ(machine.message_count(), 1);
+}
+
+TEST(convert_export, stops_at_the_first_failed_write) {
+  const std::string input = with_crlf(repeat(head + repeat("some message line\n", 400) + "\n" + sep, 10));
+  scripted_source source(input);
+  scripted_sink sink;
+  sink.fail_at(5000, ENOSPC);
+  line_reader reader(source);
+  line_writer mailbox(sink);
+  const conversion_result result = convert_export(reader, mailbox);
+  EXPECT_EQ(result.write_error, ENOSPC);
+  EXPECT_EQ(sink.written.size(), 5000u);
+  EXPECT_LT(static_cast<std::size_t>(source.calls), input.size() / read_buffer_size);
+}
+
+TEST(convert_export, reports_a_failed_read) {
+  const std::string input = with_crlf(head + "a\n\n" + sep + head + repeat("b\n", 5000));
+  scripted_source source(input);
+  source.fail_at(8192, EIO);
+  scripted_sink sink;
+  line_reader reader(source);
+  line_writer mailbox(sink);
+  const conversion_result result = convert_export(reader, mailbox);
+  EXPECT_EQ(result.read_error, EIO);
+  EXPECT_EQ(result.write_error, 0);
+  EXPECT_EQ(result.message_count, 1);
+}
+
+}  // namespace
+}  // namespace cabinet2mbox
