@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# End-to-end tests: the program run as a user runs it, in a fresh folder for each case.
+# usage: program_test.sh [emulator...] program
+source "$(dirname "$0")/common.sh"
+
+example_in="$source_dir/examples/nif.txt"
+example_out="$source_dir/examples/from.txt"
+usage="$tests_dir/fixtures/usage.txt"
+
+# Runs as an unprivileged user where the refusal of access must be shown as root.
+unprivileged() {
+  if [ "$(id -u)" -eq 0 ]; then
+    run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  else
+    run_as=()
+  fi
+}
+
+new_case converts_the_example
+cp "$example_in" "$dir/run/nif.txt"
+run_program
+expect_status 0
+expect_bytes mailbox "$dir/run/from.txt" "$example_out"
+summary 4 >"$dir/expected-out"
+expect_bytes stdout "$dir/stdout" "$dir/expected-out"
+expect_text stderr "$dir/stderr" ""
+expect_bytes "the export" "$dir/run/nif.txt" "$example_in"
+if [ "$under_wine" != 1 ]; then
+  mode=$(stat -c %a "$dir/run/from.txt")
+  [ "$mode" = 644 ] || fail "from.txt has mode $mode"
+fi
+end_case
+
+new_case missing_input
+run_program
+expect_status 1
+expect_text stderr "$dir/stderr" 'nif.txt: No such file or directory\r\n'
+expect_bytes stdout "$dir/stdout" "$usage"
+[ ! -e "$dir/run/from.txt" ] || fail "from.txt was created"
+end_case
+
+new_case input_is_a_directory
+mkdir "$dir/run/nif.txt"
+printf 'old mailbox\r\n' >"$dir/run/from.txt"
+run_program
+expect_status 1
+expect_text stderr "$dir/stderr" 'nif.txt: Is a directory\r\n'
+expect_bytes stdout "$dir/stdout" "$usage"
+expect_text "untouched from.txt" "$dir/run/from.txt" 'old mailbox\r\n'
+end_case
+
+new_case output_refused
+if [ "$under_wine" = 1 ] && [ "$(id -u)" -eq 0 ]; then
+  skip_case "under Wine as root a read-only file still opens for writing"
+else
+  cp "$example_in" "$dir/run/nif.txt"
+  printf 'old mailbox\r\n' >"$dir/run/from.txt"
+  chmod 444 "$dir/run/from.txt"
+  unprivileged
+  run_program
+  run_as=()
+  expect_status 1
+  expect_text stderr "$dir/stderr" 'from.txt: Permission denied\r\n'
+  expect_bytes stdout "$dir/stdout" "$usage"
+  expect_text "untouched from.txt" "$dir/run/from.txt" 'old mailbox\r\n'
+  end_case
+fi
+
+new_case input_refused
+if [ "$under_wine" = 1 ] && [ "$(id -u)" -eq 0 ]; then
+  skip_case "under Wine as root an unreadable file still opens"
+else
+  cp "$example_in" "$dir/run/nif.txt"
+  chmod 000 "$dir/run/nif.txt"
+  chmod 777 "$dir/run"
+  unprivileged
+  run_program
+  run_as=()
+  expect_status 1
+  expect_text stderr "$dir/stderr" 'nif.txt: Permission denied\r\n'
+  expect_bytes stdout "$dir/stdout" "$usage"
+  [ ! -e "$dir/run/from.txt" ] || fail "from.txt was created"
+  end_case
+fi
+
+new_case disk_full
+cp "$example_in" "$dir/run/nif.txt"
+ln -s /dev/full "$dir/run/from.txt"
+run_program
+expect_status 1
+expect_text stderr "$dir/stderr" 'from.txt: No space left on device\r\n'
+expect_text "stdout (no summary)" "$dir/stdout" ""
+end_case
+
+new_case read_error
+if [ "$under_wine" = 1 ] || [ ! -r /proc/self/mem ]; then
+  skip_case "needs Linux's /proc/self/mem, whose first page fails to read"
+else
+  ln -s /proc/self/mem "$dir/run/nif.txt"
+  run_program
+  expect_status 1
+  expect_text stderr "$dir/stderr" 'nif.txt: Input/output error\r\n'
+  expect_text "stdout (no summary)" "$dir/stdout" ""
+  end_case
+fi
+
+new_case replaces_an_existing_mailbox
+cp "$example_in" "$dir/run/nif.txt"
+head -c 100000 /dev/zero | tr '\0' 'x' >"$dir/run/from.txt"
+run_program
+expect_status 0
+expect_bytes mailbox "$dir/run/from.txt" "$example_out"
+end_case
+
+new_case export_without_messages
+printf 'just text\r\n\r\n%s\r\n' "$(printf -- '-%.0s' {1..80})" >"$dir/run/nif.txt"
+run_program
+expect_status 0
+expect_text mailbox "$dir/run/from.txt" ""
+summary 0 >"$dir/expected-out"
+expect_bytes stdout "$dir/stdout" "$dir/expected-out"
+end_case
+
+new_case arguments_change_nothing
+cp "$example_in" "$dir/run/nif.txt"
+run_program --help -o other.txt nif.txt
+expect_status 0
+expect_bytes mailbox "$dir/run/from.txt" "$example_out"
+summary 4 >"$dir/expected-out"
+expect_bytes stdout "$dir/stdout" "$dir/expected-out"
+[ ! -e "$dir/run/other.txt" ] || fail "other.txt was created"
+end_case
+
+finish
