@@ -3,8 +3,7 @@
 
 namespace cabinet2mbox {
 
-bool needs_from_quote(const line& l) {
-  if (l.size == 0 || (l.text[0] != '>' && l.text[0] != 'F')) return false;
+bool starts_like_from_line(const line& l) {
   const std::string_view text(l.text, l.size < max_piece_size ? l.size : max_piece_size);
   const std::size_t from = text.find_first_not_of('>');
   return from != std::string_view::npos && text.substr(from).starts_with("From ");

@@ -35,7 +35,10 @@ inline line_kind classify(const line& l) {
 // True for a line that a mailbox reader would take for a message boundary,
 // once any '>' in front of it is stripped: zero or more '>' and "From ".
 // Only the first piece of a line is looked at.
-bool needs_from_quote(const line& l);
+bool starts_like_from_line(const line& l);
+inline bool needs_from_quote(const line& l) {
+  return !l.continues && l.size >= 5 && (l.text[0] == 'F' || l.text[0] == '>') && starts_like_from_line(l);
+}
 
 class mail_converter {
 public:
@@ -77,7 +80,7 @@ public:
   std::int64_t message_count() const { return message_count_; }
 
 private:
-  void copy(const line& l) { mailbox_.write_line(l, !l.continues && needs_from_quote(l)); }
+  void copy(const line& l) { mailbox_.write_line(l, needs_from_quote(l)); }
 
   line_writer& mailbox_;
   converter_state state_ = converter_state::seek_message;
