@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
 namespace cabinet2mbox {
 
@@ -38,6 +39,15 @@ public:
   bool read_line(char (&line_buffer)[line_buffer_size], line& out) {
     return take_whole_line(out) || read_crossing_line(line_buffer, out);
   }
+
+  // The whole lines that follow in the read buffer, as read (CR LF and all),
+  // and the start of the next; empty while a line is only partly yielded.
+  std::string_view unread() const {
+    if (continuing_) return {};
+    return {buffer_ + next_, end_ - next_};
+  }
+  // Passes over bytes of unread() that the caller has dealt with itself.
+  void skip(std::size_t size) { next_ += size; }
 
   int error() const { return error_; }
 

@@ -35,6 +35,9 @@ public:
 
   void write_line_end() { put("\r\n", 2); }
 
+  // Appends bytes that already carry their CR LF line ends.
+  void write_raw(std::string_view bytes) { put(bytes.data(), bytes.size()); }
+
   // Writes out what is buffered. Returns the system's error number of the
   // first failed write, or 0.
   int flush();

@@ -5,6 +5,7 @@
 #include "conversion/line_writer.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace cabinet2mbox {
@@ -44,7 +45,7 @@ class mail_converter {
 public:
   explicit mail_converter(line_writer& mailbox) : mailbox_(mailbox) {}
 
-  void step(const line& l) {
+  [[gnu::always_inline]] void step(const line& l) {
     const line_kind kind = classify(l);
     switch (state_) {
       case converter_state::seek_message:
@@ -74,6 +75,34 @@ public:
         }
         return;
     }
+  }
+
+  // Applies every whole line at the start of `bytes` (the unread part of the
+  // read buffer: lines as read, CR LF and all) and returns how many bytes
+  // those lines took. While a message is copied, the run of lines that step()
+  // would copy unchanged (not blank, ending CR LF, not starting like a From
+  // line) goes to the mailbox in one piece.
+  std::size_t step_whole_lines(std::string_view bytes) {
+    const char* const start = bytes.data();
+    const char* const end = start + bytes.size();
+    const char* next = start;
+    const char* run = start;
+    while (next < end) {
+      const auto* lf = static_cast<const char*>(std::memchr(next, '\n', static_cast<std::size_t>(end - next)));
+      if (lf == nullptr) break;
+      const auto size = static_cast<std::size_t>(lf - next);
+      const bool cr = size > 0 && lf[-1] == '\r';
+      if (state_ == converter_state::copy_body && size >= 2 && cr && *next != 'F' && *next != '>') {
+        next = lf + 1;
+        continue;
+      }
+      if (run != next) mailbox_.write_raw({run, static_cast<std::size_t>(next - run)});
+      step({next, size - cr, true, cr, false});
+      next = lf + 1;
+      run = next;
+    }
+    if (run != next) mailbox_.write_raw({run, static_cast<std::size_t>(next - run)});
+    return static_cast<std::size_t>(next - start);
   }
 
   converter_state state() const { return state_; }
