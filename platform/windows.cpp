@@ -1,0 +1,91 @@
+// The Windows platform layer: the C runtime's shared opens and unbuffered binary reads and writes.
+#include "platform/file.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace cabinet2mbox::platform {
+
+namespace {
+// Keeps each call's count within the int that _read and _write return.
+constexpr std::size_t max_transfer = 1u << 30;
+
+unsigned int transfer_size(std::size_t size) {
+  return static_cast<unsigned int>(size < max_transfer ? size : max_transfer);
+}
+
+io_result result_of(int moved) {
+  if (moved < 0) return {0, errno};
+  return {static_cast<std::size_t>(moved), 0};
+}
+
+bool is_directory(const char* name) {
+  struct _stat64 status {};
+  return ::_stat64(name, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFDIR;
+}
+
+// Windows refuses to open a directory as a file with "access denied"; the
+// program reports it as POSIX does.
+int open_error(const char* name, errno_t error) {
+  if (error == EACCES && is_directory(name)) return EISDIR;
+  return error;
+}
+
+// Lets a call on a console stream that the process was started without fail
+// with an error number instead of ending the program.
+void ignore_invalid_parameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned int, std::uintptr_t) {}
+}  // namespace
+
+io_result file::read_some(char* buffer, std::size_t capacity) {
+  return result_of(::_read(handle_, buffer, transfer_size(capacity)));
+}
+
+io_result file::write_some(const char* data, std::size_t size) {
+  return result_of(::_write(handle_, data, transfer_size(size)));
+}
+
+int file::close() {
+  const int handle = handle_;
+  handle_ = -1;
+  return ::_close(handle) == 0 ? 0 : errno;
+}
+
+open_result open_input(const char* name) {
+  int handle = -1;
+  const errno_t error = ::_sopen_s(&handle, name, _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
+  if (error != 0) return {-1, open_error(name, error)};
+  struct _stat64 status {};
+  if (::_fstat64(handle, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFDIR) {
+    ::_close(handle);
+    return {-1, EISDIR};
+  }
+  return {handle, 0};
+}
+
+open_result create_output(const char* name) {
+  int handle = -1;
+  const errno_t error = ::_sopen_s(&handle, name, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+                                   _SH_DENYNO, _S_IREAD | _S_IWRITE);
+  if (error != 0) return {-1, open_error(name, error)};
+  return {handle, 0};
+}
+
+// The C runtime's text mode would put a CR before every LF that the
+// program's own writing rule has already turned into CR LF.
+void prepare_console() {
+  ::_set_invalid_parameter_handler(ignore_invalid_parameter);
+  ::_setmode(standard_output_handle(), _O_BINARY);
+  ::_setmode(standard_error_handle(), _O_BINARY);
+}
+
+int standard_output_handle() { return ::_fileno(stdout); }
+int standard_error_handle() { return ::_fileno(stderr); }
+
+}  // namespace cabinet2mbox::platform
