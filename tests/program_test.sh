@@ -7,14 +7,22 @@ example_in="$source_dir/examples/nif.txt"
 example_out="$source_dir/examples/from.txt"
 usage="$tests_dir/fixtures/usage.txt"
 
-# Runs as an unprivileged user where the refusal of access must be shown as root.
-unprivileged() {
-  if [ "$(id -u)" -eq 0 ]; then
-    run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-  else
-    run_as=()
-  fi
+# Runs the program as an unprivileged user, so that a refusal of access shows also as root.
+run_unprivileged() {
+  [ "$(id -u)" -eq 0 ] && run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  run_program "$@"
+  run_as=()
 }
+
+# expect_open_failure FILE TEXT: the report "FILE: TEXT", the usage text, status 1.
+expect_open_failure() {
+  expect_status 1
+  expect_text stderr "$dir/stderr" "$1: $2\r\n"
+  expect_bytes stdout "$dir/stdout" "$usage"
+}
+
+# Refused access cannot be shown under Wine as root: it opens the file all the same.
+refusal_shows() { [ "$under_wine" != 1 ] || [ "$(id -u)" -ne 0 ]; }
 
 new_case converts_the_example
 cp "$example_in" "$dir/run/nif.txt"
@@ -33,9 +41,7 @@ end_case
 
 new_case missing_input
 run_program
-expect_status 1
-expect_text stderr "$dir/stderr" 'nif.txt: No such file or directory\r\n'
-expect_bytes stdout "$dir/stdout" "$usage"
+expect_open_failure nif.txt "No such file or directory"
 [ ! -e "$dir/run/from.txt" ] || fail "from.txt was created"
 end_case
 
@@ -43,42 +49,32 @@ new_case input_is_a_directory
 mkdir "$dir/run/nif.txt"
 printf 'old mailbox\r\n' >"$dir/run/from.txt"
 run_program
-expect_status 1
-expect_text stderr "$dir/stderr" 'nif.txt: Is a directory\r\n'
-expect_bytes stdout "$dir/stdout" "$usage"
+expect_open_failure nif.txt "Is a directory"
 expect_text "untouched from.txt" "$dir/run/from.txt" 'old mailbox\r\n'
 end_case
 
 new_case output_refused
-if [ "$under_wine" = 1 ] && [ "$(id -u)" -eq 0 ]; then
+if ! refusal_shows; then
   skip_case "under Wine as root a read-only file still opens for writing"
 else
   cp "$example_in" "$dir/run/nif.txt"
   printf 'old mailbox\r\n' >"$dir/run/from.txt"
   chmod 444 "$dir/run/from.txt"
-  unprivileged
-  run_program
-  run_as=()
-  expect_status 1
-  expect_text stderr "$dir/stderr" 'from.txt: Permission denied\r\n'
-  expect_bytes stdout "$dir/stdout" "$usage"
+  run_unprivileged
+  expect_open_failure from.txt "Permission denied"
   expect_text "untouched from.txt" "$dir/run/from.txt" 'old mailbox\r\n'
   end_case
 fi
 
 new_case input_refused
-if [ "$under_wine" = 1 ] && [ "$(id -u)" -eq 0 ]; then
+if ! refusal_shows; then
   skip_case "under Wine as root an unreadable file still opens"
 else
   cp "$example_in" "$dir/run/nif.txt"
   chmod 000 "$dir/run/nif.txt"
   chmod 777 "$dir/run"
-  unprivileged
-  run_program
-  run_as=()
-  expect_status 1
-  expect_text stderr "$dir/stderr" 'nif.txt: Permission denied\r\n'
-  expect_bytes stdout "$dir/stdout" "$usage"
+  run_unprivileged
+  expect_open_failure nif.txt "Permission denied"
   [ ! -e "$dir/run/from.txt" ] || fail "from.txt was created"
   end_case
 fi
