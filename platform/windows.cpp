@@ -32,9 +32,12 @@ bool is_directory(const char* name) {
 }
 
 // Windows refuses to open a directory as a file with "access denied"; the
-// program reports it as POSIX does.
+// program reports it as POSIX does. The C runtime's table of handles is the
+// process's own, so running out of it is EMFILE, though Wine's runtime says
+// ENFILE.
 int open_error(const char* name, errno_t error) {
   if (error == EACCES && is_directory(name)) return EISDIR;
+  if (error == ENFILE) return EMFILE;
   return error;
 }
 
@@ -61,11 +64,6 @@ open_result open_input(const char* name) {
   int handle = -1;
   const errno_t error = ::_sopen_s(&handle, name, _O_RDONLY | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, 0);
   if (error != 0) return {-1, open_error(name, error)};
-  struct _stat64 status {};
-  if (::_fstat64(handle, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFDIR) {
-    ::_close(handle);
-    return {-1, EISDIR};
-  }
   return {handle, 0};
 }
 
