@@ -19,3 +19,8 @@ set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 200)
 # The properties of a test run under Wine; the end-to-end scripts skip, with
 # their reason, the cases that Wine cannot show.
 set(wine_test_properties FIXTURES_REQUIRED wine ENVIRONMENT CABINET2MBOX_UNDER_WINE=1)
+
+# The bundled example is converted by the Windows program too.
+if(TARGET example)
+  add_dependencies(example wine_prefix)
+endif()
