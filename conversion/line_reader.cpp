@@ -44,8 +44,11 @@ bool line_reader::read_crossing_line(char (&line_buffer)[line_buffer_size], line
     const std::size_t available = end_ - next_;
     const auto* lf = static_cast<const char*>(std::memchr(start, '\n', available));
     std::size_t take = lf != nullptr ? static_cast<std::size_t>(lf - start) + 1 : available;
-    if (take > max_piece_size - size) {
-      take = max_piece_size - size;
+    const std::size_t room = max_piece_size - size;
+    // A piece that fills the line buffer is cut before the next refill, so that
+    // a CR at its end still lies in the read buffer and can be left there.
+    if (take > room || (lf == nullptr && take == room)) {
+      take = room;
       std::memcpy(line_buffer + size, start, take);
       size += take;
       next_ += take;

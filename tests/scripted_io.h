@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,7 @@ public:
       want = fail_offset_ - offset_;
       if (want == 0) {
         --failures_left_;
+        ++failures;
         return {0, error_};
       }
     }
@@ -42,7 +44,11 @@ public:
     return {want, 0};
   }
 
+  // How many bytes of `data` have been handed out.
+  std::size_t delivered() const { return offset_; }
+
   int calls = 0;
+  int failures = 0;
 
 private:
   std::string_view data_;
@@ -94,6 +100,21 @@ private:
   int error_ = 0;
   int failures_left_ = 0;
 };
+
+// `count` sizes from 1 to `largest`, the same for the same seed on every
+// platform (a splitmix64 sequence), for scripted sources and sinks.
+inline std::vector<std::size_t> random_sizes(std::uint64_t seed, std::size_t count, std::size_t largest) {
+  std::vector<std::size_t> sizes;
+  sizes.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint64_t z = (seed += 0x9e3779b97f4a7c15u);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+    z ^= z >> 31;
+    sizes.push_back(static_cast<std::size_t>(z % largest) + 1);
+  }
+  return sizes;
+}
 
 // The bytes as "41 0d 0a ...", for failure messages.
 inline std::string hex(std::string_view bytes) {
