@@ -1,0 +1,145 @@
+// libFuzzer target: whole exports through the conversion pass, split into fuzzer-chosen reads and writes, checked against properties of any mailbox.
+#include "conversion/convert_export.h"
+#include "tests/scripted_io.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using cabinet2mbox::testing::random_sizes;
+using cabinet2mbox::testing::scripted_sink;
+using cabinet2mbox::testing::scripted_source;
+
+// An input is 4 bytes that choose how reads (the first two) and writes (the
+// other two) are split, then the export.
+constexpr std::size_t split_choice_size = 4;
+
+// The export's message marker line without its line end, and the line that
+// must open every message of the mailbox. Written out here rather than taken
+// from the converter, so that the checks do not lean on the code they check.
+constexpr std::string_view marker_text = "\x8e\xf3\x90\x4d\x83\x81\x81\x5b\x83\x8b";
+constexpr std::string_view full_from_line = "From MAILER-DAEMON Thu Jan  1 00:00:00 1970\r\n";
+
+// Read or write sizes for a 16-bit choice: its low two bits pick one fixed
+// size, small random sizes, any random size, or both mixed.
+std::vector<std::size_t> sizes_for(std::uint32_t choice) {
+  static constexpr std::size_t fixed[] = {1, 2, 3, 7, 2046, 2047, 2048, 4095};
+  switch (choice & 3) {
+    case 0:
+      return {fixed[(choice >> 2) % 8]};
+    case 1:
+      return random_sizes(choice, 61, 16);
+    case 2:
+      return random_sizes(choice, 61, 4096);
+    default: {
+      std::vector<std::size_t> sizes = random_sizes(choice, 61, 4096);
+      const std::vector<std::size_t> small = random_sizes(choice + 1, 61, 8);
+      for (std::size_t i = 0; i < sizes.size(); i += 2) sizes[i] = small[i];
+      return sizes;
+    }
+  }
+}
+
+struct outcome {
+  std::string mailbox;
+  std::int64_t count;
+};
+
+outcome convert(std::string_view input, std::vector<std::size_t> read_sizes, std::vector<std::size_t> write_sizes) {
+  scripted_source source(input, std::move(read_sizes));
+  scripted_sink sink(std::move(write_sizes));
+  cabinet2mbox::line_reader reader(source);
+  cabinet2mbox::line_writer mailbox(sink);
+  const cabinet2mbox::conversion_result result = cabinet2mbox::convert_export(reader, mailbox);
+  const int flush_error = mailbox.flush();
+  if (result.read_error != 0 || result.write_error != 0 || flush_error != 0) {
+    std::fprintf(stderr, "a scripted source or sink that never fails gave errors %d, %d, %d\n", result.read_error,
+                 result.write_error, flush_error);
+    std::abort();
+  }
+  return {std::move(sink.written), result.message_count};
+}
+
+[[noreturn]] void fail(const char* what, std::size_t at) {
+  std::fprintf(stderr, "property broken: %s (at byte %zu of the mailbox)\n", what, at);
+  std::abort();
+}
+
+// The export as the reader sees it: everything before the first 0x1A.
+std::string_view readable_part(std::string_view input) { return input.substr(0, input.find('\x1a')); }
+
+// Lines of the export that are the message marker alone: the bytes between
+// two line feeds (or the start and a line feed), one CR before the line feed
+// taken as part of the line end.
+std::int64_t marker_lines(std::string_view text) {
+  std::int64_t count = 0;
+  std::size_t start = 0;
+  for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', start)) {
+    std::string_view line = text.substr(start, lf - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line == marker_text) ++count;
+    start = lf + 1;
+  }
+  return count;
+}
+
+// The properties every mailbox the converter writes must have, whatever the
+// export held:
+// - every LF is preceded by a CR;
+// - a line of the mailbox starts at its first byte and after each LF; every
+//   line that starts with "From " is the full From line with its CR LF. Lines
+//   are delimited by LF alone: a lone CR in the export is data and stays
+//   inside its line, so the "From " of "x\rFrom y" is not at a line start
+//   and passes unquoted. The property is exact for LF-delimited lines and
+//   would not hold if a lone CR were taken for a line end;
+// - the messages counted are at most the export's marker lines, and each of
+//   them has its From line: there are as many From lines as counted
+//   messages, or one more for a message the input ended in.
+void check_mailbox(std::string_view export_text, const outcome& out) {
+  const std::string_view mailbox = out.mailbox;
+  std::int64_t from_lines = 0;
+  for (std::size_t at = 0; at < mailbox.size(); ++at) {
+    if (mailbox[at] == '\n' && (at == 0 || mailbox[at - 1] != '\r')) fail("a LF without its CR", at);
+    const bool line_start = at == 0 || mailbox[at - 1] == '\n';
+    if (line_start && mailbox.substr(at).starts_with("From ")) {
+      if (!mailbox.substr(at).starts_with(full_from_line)) fail("a line starting with \"From \" that is not the From line", at);
+      ++from_lines;
+    }
+  }
+  if (out.count < 0 || out.count > marker_lines(readable_part(export_text))) fail("more messages than marker lines", 0);
+  if (from_lines != out.count && from_lines != out.count + 1) fail("From lines and messages counted disagree", 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::size_t choice_size = size < split_choice_size ? size : split_choice_size;
+  std::uint8_t choice[split_choice_size] = {};
+  for (std::size_t i = 0; i < choice_size; ++i) choice[i] = data[i];
+  const std::string_view export_text(reinterpret_cast<const char*>(data) + choice_size, size - choice_size);
+  const auto read_choice = static_cast<std::uint32_t>(choice[0] | choice[1] << 8);
+  const auto write_choice = static_cast<std::uint32_t>(choice[2] | choice[3] << 8);
+
+  const outcome whole = convert(export_text, {0}, {0});
+  check_mailbox(export_text, whole);
+
+  const outcome split = convert(export_text, sizes_for(read_choice), sizes_for(write_choice));
+  if (split.mailbox != whole.mailbox || split.count != whole.count) {
+    std::size_t at = 0;
+    while (at < split.mailbox.size() && at < whole.mailbox.size() && split.mailbox[at] == whole.mailbox[at]) ++at;
+    fail("the mailbox depends on how reads and writes are split", at);
+  }
+
+  // 0x1A ends the input: what follows it changes nothing.
+  const std::string_view readable = readable_part(export_text);
+  if (readable.size() < export_text.size()) {
+    const outcome cut = convert(readable, sizes_for(read_choice), {0});
+    if (cut.mailbox != whole.mailbox || cut.count != whole.count) fail("bytes after 0x1A changed the mailbox", 0);
+  }
+  return 0;
+}
