@@ -9,7 +9,7 @@
 // C++ library and touches little memory, keeping that floor well below any
 // real program's. The command runs without address-space randomization:
 // with it, where the libraries land changes the peak by some 100 KB from run
-// to run; without it, the same program gives the same peak every time.
+// to run; without it, the peak repeats to a few pages.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

@@ -9,6 +9,7 @@
 #   BENCH_CALLGRIND_MB size of the export counted under callgrind, default 20
 #   BENCH_HUGE_GB      size of the export streamed through a FIFO for the memory
 #                      check, in GB (10^9 bytes), default 4; 0 leaves that run out
+#   BENCH_HUGE_ROUNDS  runs over that export, default 3 (the median is shown)
 # Exit status: 0 when every target is met, 3 when one is missed, 1 when a
 # measurement could not be made (a command failed or miscounted).
 set -euo pipefail
@@ -41,10 +42,12 @@ size_mb=${BENCH_SIZE_MB:-300}
 rounds=${BENCH_ROUNDS:-5}
 callgrind_mb=${BENCH_CALLGRIND_MB:-20}
 huge_gb=${BENCH_HUGE_GB:-4}
-for value in "$size_mb" "$rounds" "$callgrind_mb" "$huge_gb"; do
+huge_rounds=${BENCH_HUGE_ROUNDS:-3}
+for value in "$size_mb" "$rounds" "$callgrind_mb" "$huge_gb" "$huge_rounds"; do
   [[ $value =~ ^[0-9]+$ ]] || { echo "run_benchmark.sh: not a whole number: '$value'" >&2; exit 1; }
 done
 ((rounds >= 1)) || rounds=1
+((huge_rounds >= 1)) || huge_rounds=1
 
 # Targets.
 max_copy_ratio=1.3
@@ -79,7 +82,8 @@ free_kb=$(df -Pk "$work" | awk 'NR == 2 { print $4 }')
   fail "$((needed_kb / 1024)) MiB of free disk needed under $work, $((free_kb / 1024)) MiB free (set BENCH_SIZE_MB lower)"
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-maximum() { sort -g | tail -n 1; }
+median_int() { median | awk '{ printf "%d", $1 + 0.5 }'; }
+range_of() { sort -g | awk 'NR == 1 { low = $1 } { high = $1 } END { print (low == high) ? low : low "-" high }'; }
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 
 # Writes an export of $1 bytes (with a k, M or G suffix) to $2; prints its message count.
@@ -120,6 +124,18 @@ echo "cabinet2mbox benchmark: ${build_type:-unknown} build, $cores cores, $round
 [[ ${build_type,,} == release ]] || echo "note: not a Release build; the figures say little about the program's speed"
 ((size_mb >= 300)) || echo "note: a timed export of ${size_mb} MB; the figures that count are taken on 300 MB or more"
 
+# Peak memory depends a little on the machine's state as well as on the
+# program (how many pages of the shared libraries a fault maps in), so the
+# empty export that every peak is compared with is measured again beside
+# each of the others, and medians are compared.
+declare -a empty_kbs
+: >"$empty/nif.txt"
+measure_empty() {
+  local figures
+  figures=$(convert_in "$empty" 0)
+  empty_kbs+=("${figures#* }")
+}
+
 # --- Wall time beside the copy loop and cat ---------------------------------
 echo "generating a ${size_mb} MB export ..."
 large_messages=$(generate "${size_mb}M" "$large/nif.txt")
@@ -151,6 +167,7 @@ run_one() {
 commands=(program copy cat)
 for ((round = 1; round <= rounds; ++round)); do
   for ((i = 0; i < 3; ++i)); do run_one "${commands[(round - 1 + i) % 3]}"; done
+  measure_empty
   program_s+=("$last_program") copy_s+=("$last_copy") cat_s+=("$last_cat")
   printf 'round %d: program %.3f s, copy loop %.3f s, cat %.3f s\n' "$round" "$last_program" "$last_copy" "$last_cat"
 done
@@ -159,25 +176,26 @@ settle
 program_median=$(printf '%s\n' "${program_s[@]}" | median)
 copy_median=$(printf '%s\n' "${copy_s[@]}" | median)
 cat_median=$(printf '%s\n' "${cat_s[@]}" | median)
-large_kb=$(printf '%s\n' "${program_kb[@]}" | maximum)
+large_kb=$(printf '%s\n' "${program_kb[@]}" | median_int)
 throughput() { calc '%.0f' "$large_bytes / $1 / 1000000"; }
 copy_ratio=$(calc '%.2f' "$program_median / $copy_median")
 cat_ratio=$(calc '%.2f' "$program_median / $cat_median")
 rm -f "$large/nif.txt"
 
 # --- Instructions per input byte ---------------------------------------------
-empty_kb=""
-: >"$empty/nif.txt"
-empty_kb=$(convert_in "$empty" 0)
-empty_kb=${empty_kb#* }
 floor_kb=$(measure -- true)
 floor_kb=${floor_kb#* }
 
 echo "generating a ${callgrind_mb} MB export ..."
 counted_messages=$(generate "${callgrind_mb}M" "$counted/nif.txt")
 counted_bytes=$(stat -c %s "$counted/nif.txt")
-counted_kb=$(convert_in "$counted" "$counted_messages")
-counted_kb=${counted_kb#* }
+declare -a counted_kbs
+for ((i = 0; i < 3; ++i)); do
+  figures=$(convert_in "$counted" "$counted_messages")
+  counted_kbs+=("${figures#* }")
+  measure_empty
+done
+counted_kb=$(printf '%s\n' "${counted_kbs[@]}" | median_int)
 
 total_ir() { awk '/^(summary|totals):/ { print $2; exit }' "$1"; }
 instructions="" startup_ir="" net_instructions="" profile=""
@@ -209,23 +227,29 @@ rm -f "$counted/nif.txt" "$counted/from.txt"
 # "from.txt" is a link to /dev/null.
 huge_kb="" huge_rate="" huge_messages="" huge_bytes=""
 if ((huge_gb > 0)); then
-  echo "streaming a ${huge_gb} GB export through a FIFO ..."
   if mkfifo "$huge/nif.txt" 2>/dev/null; then
     ln -s /dev/null "$huge/from.txt"
-    "$make_export" "${huge_gb}G" "$huge/nif.txt" 2>"$huge/make_export.log" &
-    generator_pid=$!
-    huge_figures=$(measure -C "$huge" -o "$huge/summary.out" -- "$program")
-    wait "$generator_pid" || fail "make_export failed while streaming: $(cat "$huge/make_export.log")"
-    generator_pid=""
-    read -r _ huge_messages _ huge_bytes _ <"$huge/make_export.log"
-    count=$(counted_in "$huge")
-    [[ $count == "$huge_messages" ]] || fail "over the FIFO the program counted '$count' messages, the export held $huge_messages"
-    huge_kb=${huge_figures#* }
-    huge_rate=$(calc '%.0f' "$huge_bytes / ${huge_figures% *} / 1000000")
+    declare -a huge_kbs huge_s
+    for ((round = 1; round <= huge_rounds; ++round)); do
+      echo "streaming a ${huge_gb} GB export through a FIFO ($round of $huge_rounds) ..."
+      "$make_export" "${huge_gb}G" "$huge/nif.txt" 2>"$huge/make_export.log" &
+      generator_pid=$!
+      figures=$(measure -C "$huge" -o "$huge/summary.out" -- "$program")
+      wait "$generator_pid" || fail "make_export failed while streaming: $(cat "$huge/make_export.log")"
+      generator_pid=""
+      read -r _ huge_messages _ huge_bytes _ <"$huge/make_export.log"
+      count=$(counted_in "$huge")
+      [[ $count == "$huge_messages" ]] || fail "over the FIFO the program counted '$count' messages, the export held $huge_messages"
+      huge_s+=("${figures% *}") huge_kbs+=("${figures#* }")
+      measure_empty
+    done
+    huge_kb=$(printf '%s\n' "${huge_kbs[@]}" | median_int)
+    huge_rate=$(calc '%.0f' "$huge_bytes / $(printf '%s\n' "${huge_s[@]}" | median) / 1000000")
   else
     echo "cannot make a FIFO under $huge: the multi-GB run is left out"
   fi
 fi
+empty_kb=$(printf '%s\n' "${empty_kbs[@]}" | median_int)
 
 # --- The table ---------------------------------------------------------------
 missed=0
@@ -270,12 +294,14 @@ else
   missed=$((missed + 1))
 fi
 row "peak memory, measuring floor (true)" "$floor_kb KB" "" ""
-row "peak memory, empty export" "$empty_kb KB" "" ""
-memory_row "peak memory, ${callgrind_mb} MB export" "$counted_kb"
-memory_row "peak memory, ${size_mb} MB export (all rounds)" "$large_kb"
+row "peak memory, empty export (median)" "$empty_kb KB" "" "(${#empty_kbs[@]} runs: $(printf '%s\n' "${empty_kbs[@]}" | range_of) KB)"
+memory_row "peak memory, ${callgrind_mb} MB export (median)" "$counted_kb" \
+  " (3 runs: $(printf '%s\n' "${counted_kbs[@]}" | range_of) KB)"
+memory_row "peak memory, ${size_mb} MB export (median)" "$large_kb" \
+  " ($rounds runs: $(printf '%s\n' "${program_kb[@]}" | range_of) KB)"
 if [[ -n $huge_kb ]]; then
-  memory_row "peak memory, ${huge_gb} GB export through a FIFO" "$huge_kb" \
-    " ($(calc '%.1f' "$huge_bytes / 1000000000") GB, $huge_messages messages, $huge_rate MB/s)"
+  memory_row "peak memory, ${huge_gb} GB export via FIFO (median)" "$huge_kb" \
+    " ($huge_rounds runs: $(printf '%s\n' "${huge_kbs[@]}" | range_of) KB; $(calc '%.1f' "$huge_bytes / 1000000000") GB, $huge_messages messages, $huge_rate MB/s)"
 else
   row "peak memory, multi-GB export" "not run" "<= +$max_memory_growth_kb KB" "(BENCH_HUGE_GB=0 or no FIFO)"
 fi
