@@ -121,7 +121,7 @@ convert_in() {
 
 cores=$(nproc 2>/dev/null || echo "?")
 echo "cabinet2mbox benchmark: ${build_type:-unknown} build, $cores cores, $rounds rounds, MB = 10^6 bytes"
-[[ ${build_type,,} == release ]] || echo "note: not a Release build; the figures say little about the program's speed"
+[[ ${build_type,,} == release ]] || echo "note: not a plain Release build; the figures say little about the program's speed"
 ((size_mb >= 300)) || echo "note: a timed export of ${size_mb} MB; the figures that count are taken on 300 MB or more"
 
 # Peak memory depends a little on the machine's state as well as on the
