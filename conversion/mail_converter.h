@@ -4,6 +4,8 @@
 #include "conversion/line_reader.h"
 #include "conversion/line_writer.h"
 
+#include "conversion/plain_run.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -79,29 +81,35 @@ public:
 
   // Applies every whole line at the start of `bytes` (the unread part of the
   // read buffer: lines as read, CR LF and all) and returns how many bytes
-  // those lines took. While a message is copied, the run of lines that step()
-  // would copy unchanged (not blank, ending CR LF, not starting like a From
-  // line) goes to the mailbox in one piece.
+  // those lines took. The result is the same as step() on each line; only,
+  // while a message is copied, a run of lines that step() would pass through
+  // unchanged (see end_of_plain_run) goes to the mailbox in one piece.
   std::size_t step_whole_lines(std::string_view bytes) {
     const char* const start = bytes.data();
     const char* const end = start + bytes.size();
     const char* next = start;
-    const char* run = start;
     while (next < end) {
+      // In a message, a run of lines that the machine would copy unchanged
+      // goes to the mailbox in one piece; blank lines inside it are copied
+      // too, since the line after them is neither a separator nor the end.
+      if (state_ == converter_state::copy_body && opens_plain_line(*next)) {
+        const char* const run_end = end_of_plain_run(next, end);
+        if (run_end != next) {
+          const bool blank_last = run_end[-2] == '\r' && (run_end - 2 == next || run_end[-3] == '\n');
+          // A blank line that ends the run is held, as step() holds it.
+          mailbox_.write_raw({next, static_cast<std::size_t>(run_end - next) - (blank_last ? 2 : 0)});
+          if (blank_last) state_ = converter_state::held_blank;
+          next = run_end;
+          continue;
+        }
+      }
       const auto* lf = static_cast<const char*>(std::memchr(next, '\n', static_cast<std::size_t>(end - next)));
       if (lf == nullptr) break;
       const auto size = static_cast<std::size_t>(lf - next);
       const bool cr = size > 0 && lf[-1] == '\r';
-      if (state_ == converter_state::copy_body && size >= 2 && cr && *next != 'F' && *next != '>') {
-        next = lf + 1;
-        continue;
-      }
-      if (run != next) mailbox_.write_raw({run, static_cast<std::size_t>(next - run)});
       step({next, size - cr, true, cr, false});
       next = lf + 1;
-      run = next;
     }
-    if (run != next) mailbox_.write_raw({run, static_cast<std::size_t>(next - run)});
     return static_cast<std::size_t>(next - start);
   }
 

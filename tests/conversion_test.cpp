@@ -127,6 +127,28 @@ TEST(convert_export, maps_exports_onto_mailboxes) {
   }
 }
 
+// Runs of plain message lines are copied in one piece while they lie in the
+// read buffer; read a byte at a time, every line goes through the machine on
+// its own. Each line that ends a run, at every offset within the 16-byte
+// blocks that the scan takes, must come out the same both ways.
+TEST(convert_export, runs_of_plain_lines_end_where_the_machine_would_end_them) {
+  const std::vector<std::string> enders = {
+      "From x\r\n", ">From x\r\n", "F\r\n", ">\r\n", "-\r\n", "\r\n" + std::string(separator_text) + "\r\n",
+      "\r\n\r\n", "\n", "bare\n", "\r\r\n", "x\rFrom\r\n", std::string("\0\r\n", 3)};
+  const std::string open = with_crlf(head);
+  for (const std::string& ender : enders) {
+    for (std::size_t offset = 0; offset < 40; ++offset) {
+      const std::string plain = repeat("p", offset) + "\r\n";
+      const std::string input = open + "q\r\n" + plain + ender + "tail\r\n\r\n" + with_crlf(sep) + open + "z\r\n";
+      const converted whole = convert(input, {0});
+      const converted by_byte = convert(input, {1});
+      EXPECT_EQ(whole.mailbox, by_byte.mailbox) << hex(ender) << " after " << offset << " bytes\n got " << hex(whole.mailbox)
+                                               << "\nwant " << hex(by_byte.mailbox);
+      EXPECT_EQ(whole.count, by_byte.count) << hex(ender) << " after " << offset << " bytes";
+    }
+  }
+}
+
 TEST(mail_converter, walks_the_states_of_one_message) {
   scripted_sink sink;
   line_writer mailbox(sink);
