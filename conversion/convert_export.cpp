@@ -16,6 +16,7 @@ conversion_result convert_export(line_reader& reader, line_writer& mailbox) {
     if (mailbox.error() != 0 || !reader.read_line(line_buffer, l)) break;
     converter.step(l);
   }
+  if (mailbox.error() == 0 && reader.error() == 0) converter.finish();
   return {converter.message_count(), reader.error(), mailbox.error()};
 }
 

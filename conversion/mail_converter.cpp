@@ -1,12 +1,54 @@
-// mail_converter: recognising the lines that must be quoted in the mailbox.
+// mail_converter: recognising the lines that must be quoted in the mailbox, whole or in pieces.
 #include "conversion/mail_converter.h"
 
 namespace cabinet2mbox {
 
-bool starts_like_from_line(const line& l) {
-  const std::string_view text(l.text, l.size < max_piece_size ? l.size : max_piece_size);
+namespace {
+constexpr std::string_view from_text = "From ";
+constexpr std::string_view quotes = ">>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>";
+}  // namespace
+
+bool starts_like_from_line(std::string_view text) {
   const std::size_t from = text.find_first_not_of('>');
-  return from != std::string_view::npos && text.substr(from).starts_with("From ");
+  return from != std::string_view::npos && text.substr(from).starts_with(from_text);
+}
+
+void mail_converter::copy_piece(const line& l) {
+  if (l.continues && !quote_undecided_) {
+    mailbox_.write_line(l, false);
+    return;
+  }
+  const std::string_view text(l.text, l.size);
+  std::size_t used = 0;
+  if (held_from_size_ == 0) {
+    used = text.find_first_not_of('>');
+    if (used == std::string_view::npos) used = text.size();
+    held_quotes_ += used;
+  }
+  while (used < text.size() && held_from_size_ < from_text.size() && text[used] == from_text[held_from_size_]) {
+    ++used;
+    ++held_from_size_;
+  }
+  const bool quoted = held_from_size_ == from_text.size();
+  if (!quoted && used == text.size() && !l.ends_line) {
+    quote_undecided_ = true;  // the next piece decides
+    return;
+  }
+  write_held_quote_prefix(quoted);
+  mailbox_.write_line({l.text + used, l.size - used, l.ends_line, l.crlf_follows, true}, false);
+}
+
+void mail_converter::write_held_quote_prefix(bool quoted) {
+  std::uint64_t count = held_quotes_ + (quoted ? 1 : 0);
+  while (count > 0) {
+    const std::size_t size = count < quotes.size() ? static_cast<std::size_t>(count) : quotes.size();
+    mailbox_.write_raw(quotes.substr(0, size));
+    count -= size;
+  }
+  mailbox_.write_raw(from_text.substr(0, held_from_size_));
+  quote_undecided_ = false;
+  held_quotes_ = 0;
+  held_from_size_ = 0;
 }
 
 }  // namespace cabinet2mbox

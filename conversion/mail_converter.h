@@ -35,12 +35,12 @@ inline line_kind classify(const line& l) {
   return line_kind::other;
 }
 
-// True for a line that a mailbox reader would take for a message boundary,
-// once any '>' in front of it is stripped: zero or more '>' and "From ".
-// Only the first piece of a line is looked at.
-bool starts_like_from_line(const line& l);
+// True for a whole line that a mailbox reader would take for a message
+// boundary once any '>' in front of it is stripped: zero or more '>', then
+// "From ". Such a line is written with one more '>'.
+bool starts_like_from_line(std::string_view text);
 inline bool needs_from_quote(const line& l) {
-  return !l.continues && l.size >= 5 && (l.text[0] == 'F' || l.text[0] == '>') && starts_like_from_line(l);
+  return l.size >= 5 && (l.text[0] == 'F' || l.text[0] == '>') && starts_like_from_line({l.text, l.size});
 }
 
 class mail_converter {
@@ -113,11 +113,34 @@ public:
     return static_cast<std::size_t>(next - start);
   }
 
+  // At the end of the input: writes what is held of a last line that was
+  // cut short while it could still have turned out to be a From line.
+  void finish() {
+    if (quote_undecided_) write_held_quote_prefix(false);
+  }
+
   converter_state state() const { return state_; }
   std::int64_t message_count() const { return message_count_; }
 
 private:
-  void copy(const line& l) { mailbox_.write_line(l, needs_from_quote(l)); }
+  void copy(const line& l) {
+    if (!l.continues && l.ends_line) {
+      mailbox_.write_line(l, needs_from_quote(l));
+      return;
+    }
+    copy_piece(l);
+  }
+
+  // A line in pieces may start with more '>' than one piece holds. While it
+  // can still turn out to be '>'... "From ", its '>' are counted, not
+  // written, and so is what it has of "From "; once a piece decides, they go
+  // out with one more '>' or as they came.
+  void copy_piece(const line& l);
+  void write_held_quote_prefix(bool quoted);
+
+  bool quote_undecided_ = false;
+  std::uint64_t held_quotes_ = 0;     // the '>' of the line so far
+  std::size_t held_from_size_ = 0;  // how much of "From " follows them
 
   line_writer& mailbox_;
   converter_state state_ = converter_state::seek_message;

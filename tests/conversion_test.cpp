@@ -106,6 +106,17 @@ const std::vector<conversion_case>& cases() {
       {"tail of a long line looks like a From line", head + x2047 + "From x\n\n" + sep,
        from + x2047 + "From x\n\n", 1},
       {"long line starting with From", head + "From " + x2047 + "\n\n" + sep, from + ">From " + x2047 + "\n\n", 1},
+      {"From after more '>' than a piece holds",
+       head + repeat(">", 2042) + "From a\n" + repeat(">", 2043) + "From b\n" + repeat(">", 2045) + "From c\n" +
+           repeat(">", 5000) + "From d\n\n" + sep,
+       from + repeat(">", 2043) + "From a\n" + repeat(">", 2044) + "From b\n" + repeat(">", 2046) + "From c\n" +
+           repeat(">", 5001) + "From d\n\n",
+       1},
+      {"long runs of '>' that are not From lines",
+       head + repeat(">", 3000) + "Fromage\n" + repeat(">", 4094) + "\n" + repeat(">", 2044) + "From\n\n" + sep,
+       from + repeat(">", 3000) + "Fromage\n" + repeat(">", 4094) + "\n" + repeat(">", 2044) + "From\n\n", 1},
+      {"input ends in a long run of '>'", head + repeat(">", 3000), from + repeat(">", 3000), 0},
+      {"input ends in a long From line", head + ">From " + x2047, from + ">>From " + x2047, 0},
   };
   return table;
 }
