@@ -57,7 +57,7 @@ int run_converter() {
   if (in.error != 0) return fail_to_open(con, input_name, in.error);
   platform::file input(in.handle);
 
-  const platform::open_result out = platform::create_output(output_name.data());
+  const platform::open_result out = platform::create_output(output_name.data(), in.handle);
   if (out.error != 0) {
     input.close();
     return fail_to_open(con, output_name, out.error);

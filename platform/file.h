@@ -30,8 +30,10 @@ struct open_result {
 // and writing. A directory is refused with EISDIR.
 open_result open_input(const char* name);
 // Creates a file for writing (permission bits 0644 requested), or empties an
-// existing one, shared like the input.
-open_result create_output(const char* name);
+// existing one, shared like the input. The file that input_handle has open
+// (none when it is -1) is refused with EINVAL rather than emptied: writing
+// the mailbox over the export would destroy the export.
+open_result create_output(const char* name, int input_handle);
 
 // Puts standard output and standard error into a state where bytes pass unchanged.
 void prepare_console();

@@ -42,9 +42,22 @@ open_result open_input(const char* name) {
   return {fd, 0};
 }
 
-open_result create_output(const char* name) {
-  const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+open_result create_output(const char* name, int input_handle) {
+  const int fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
   if (fd < 0) return {-1, errno};
+  struct stat output {}, input {};
+  int error = 0;
+  if (::fstat(fd, &output) != 0) {
+    error = errno;
+  } else if (::fstat(input_handle, &input) == 0 && input.st_dev == output.st_dev && input.st_ino == output.st_ino) {
+    error = EINVAL;
+  } else if (S_ISREG(output.st_mode) && ::ftruncate(fd, 0) != 0) {
+    error = errno;
+  }
+  if (error != 0) {
+    ::close(fd);
+    return {-1, error};
+  }
   return {fd, 0};
 }
 

@@ -11,6 +11,14 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
 namespace cabinet2mbox::platform {
 
 namespace {
@@ -41,6 +49,18 @@ int open_error(const char* name, errno_t error) {
   return error;
 }
 
+// Whether two C runtime handles are open on one file: the same volume and file index.
+bool same_file(int first, int second) {
+  BY_HANDLE_FILE_INFORMATION a{}, b{};
+  const auto os_handle = [](int handle) { return reinterpret_cast<HANDLE>(::_get_osfhandle(handle)); };
+  if (first < 0 || second < 0) return false;
+  if (!::GetFileInformationByHandle(os_handle(first), &a) || !::GetFileInformationByHandle(os_handle(second), &b)) {
+    return false;
+  }
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
 // Lets a call on a console stream that the process was started without fail
 // with an error number instead of ending the program.
 void ignore_invalid_parameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned int, std::uintptr_t) {}
@@ -67,11 +87,21 @@ open_result open_input(const char* name) {
   return {handle, 0};
 }
 
-open_result create_output(const char* name) {
+open_result create_output(const char* name, int input_handle) {
   int handle = -1;
-  const errno_t error = ::_sopen_s(&handle, name, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
-                                   _SH_DENYNO, _S_IREAD | _S_IWRITE);
+  const errno_t error =
+      ::_sopen_s(&handle, name, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT, _SH_DENYNO, _S_IREAD | _S_IWRITE);
   if (error != 0) return {-1, open_error(name, error)};
+  int refused = 0;
+  if (same_file(handle, input_handle)) {
+    refused = EINVAL;
+  } else if (::GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(handle))) == FILE_TYPE_DISK) {
+    refused = ::_chsize_s(handle, 0);
+  }
+  if (refused != 0) {
+    ::_close(handle);
+    return {-1, refused};
+  }
   return {handle, 0};
 }
 

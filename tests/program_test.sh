@@ -79,6 +79,17 @@ else
   end_case
 fi
 
+new_case output_is_the_export
+for link in "ln" "ln -s"; do
+  rm -f "$dir/run/from.txt"
+  cp "$example_in" "$dir/run/nif.txt"
+  (cd "$dir/run" && $link nif.txt from.txt)
+  run_program
+  expect_open_failure from.txt "Invalid argument"
+  expect_bytes "the export, after $link" "$dir/run/nif.txt" "$example_in"
+done
+end_case
+
 new_case disk_full
 cp "$example_in" "$dir/run/nif.txt"
 ln -s /dev/full "$dir/run/from.txt"

@@ -70,7 +70,7 @@ TEST_F(windows_files, keep_every_byte_both_ways) {
   std::string bytes = "CR LF\r\nLF\nCR\rCR CR LF\r\r\nSUB\x1a after\0NUL \x8e\xf3\x90M\xff\r";
   bytes.append(std::string(10000, 'x') + "\n\x1a");
 
-  const open_result out = create_output(path("from.txt").c_str());
+  const open_result out = create_output(path("from.txt").c_str(), -1);
   ASSERT_EQ(out.error, 0);
   file output(out.handle);
   std::size_t written = 0;
@@ -92,7 +92,7 @@ TEST_F(windows_files, keep_every_byte_both_ways) {
 
 TEST_F(windows_files, create_output_empties_an_existing_file_and_leaves_it_writable) {
   make_file("from.txt", std::string(5000, 'o'));
-  const open_result out = create_output(path("from.txt").c_str());
+  const open_result out = create_output(path("from.txt").c_str(), -1);
   ASSERT_EQ(out.error, 0);
   file output(out.handle);
   EXPECT_EQ(fs::file_size(path("from.txt")), 0u);
@@ -108,7 +108,8 @@ TEST_F(windows_files, are_shared_for_reading_and_writing_not_for_deletion) {
     const char* name;
     open_result (*open)(const char*);
   };
-  for (const opener o : {opener{"nif.txt", open_input}, opener{"from.txt", create_output}}) {
+  const auto create_output_alone = [](const char* name) { return create_output(name, -1); };
+  for (const opener o : {opener{"nif.txt", open_input}, opener{"from.txt", create_output_alone}}) {
     SCOPED_TRACE(o.name);
     const open_result ours = o.open(path(o.name).c_str());
     ASSERT_EQ(ours.error, 0);
@@ -120,7 +121,7 @@ TEST_F(windows_files, are_shared_for_reading_and_writing_not_for_deletion) {
     if (theirs >= 0) ::_close(theirs);
     EXPECT_EQ(f.close(), 0);
   }
-  for (const opener o : {opener{"nif.txt", open_input}, opener{"from.txt", create_output}}) {
+  for (const opener o : {opener{"nif.txt", open_input}, opener{"from.txt", create_output_alone}}) {
     SCOPED_TRACE(std::string(o.name) + " held open by another program");
     const int theirs = open_elsewhere(o.name, _SH_DENYNO);
     const open_result ours = o.open(path(o.name).c_str());
@@ -157,7 +158,7 @@ TEST_F(windows_files, failed_opens_carry_the_error_number) {
     const open_result in = open_input(f.name.c_str());
     EXPECT_EQ(in.error, f.input_error);
     if (in.error == 0) file(in.handle).close();
-    const open_result out = create_output(f.name.c_str());
+    const open_result out = create_output(f.name.c_str(), -1);
     EXPECT_EQ(out.error, f.output_error);
     if (out.error == 0) file(out.handle).close();
   }
