@@ -16,6 +16,10 @@ trap 'rm -rf "$work"' EXIT
 passed=0 failed=0 skipped=0 case_failed=0 case_name=""
 under_wine=${CABINET2MBOX_UNDER_WINE:-0}
 
+# Runs a command as an unprivileged user when the tests run as root.
+unprivileged=()
+if [ "$(id -u)" -eq 0 ]; then unprivileged=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
+
 # The summary line for a count: "N メール処理しました" and CR LF, in Shift_JIS.
 summary() { printf '%s \x83\x81\x81\x5b\x83\x8b\x8f\x88\x97\x9d\x82\xb5\x82\xdc\x82\xb5\x82\xbd\r\n' "$1"; }
 

@@ -1,6 +1,7 @@
 // Tests of the state machine and the conversion pass: small exports and the exact mailboxes they give.
 #include "conversion/convert_export.h"
 #include "conversion/mail_converter.h"
+#include "conversion_support.h"
 #include "scripted_io.h"
 
 #include <gtest/gtest.h>
@@ -11,42 +12,13 @@
 namespace cabinet2mbox {
 namespace {
 
-using testing::hex;
+using testing::convert;
+using testing::difference;
+using testing::pass_result;
+using testing::repeat;
+using testing::with_crlf;
 using testing::scripted_sink;
 using testing::scripted_source;
-
-struct converted {
-  std::string mailbox;
-  std::int64_t count;
-};
-
-converted convert(std::string_view input, std::vector<std::size_t> read_sizes) {
-  scripted_source source(input, std::move(read_sizes));
-  scripted_sink sink;
-  line_reader reader(source);
-  line_writer mailbox(sink);
-  const conversion_result result = convert_export(reader, mailbox);
-  EXPECT_EQ(result.read_error, 0);
-  EXPECT_EQ(mailbox.flush(), 0);
-  return {sink.written, result.message_count};
-}
-
-// The cases below are written with bare line feeds; the export and the
-// mailbox carry CR LF.
-std::string with_crlf(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
-std::string repeat(std::string_view text, std::size_t times) {
-  std::string out;
-  for (std::size_t i = 0; i < times; ++i) out += text;
-  return out;
-}
 
 const std::string marker = std::string(message_marker_text) + "\n";
 const std::string sep = std::string(separator_text) + "\n";
@@ -129,10 +101,12 @@ TEST(convert_export, maps_exports_onto_mailboxes) {
     for (const bool crlf : {true, false}) {
       const std::string input = crlf ? with_crlf(c.input) : c.input;
       for (const std::size_t read_size : {std::size_t{0}, std::size_t{3}}) {
-        const converted got = convert(input, {read_size});
-        EXPECT_EQ(got.mailbox, want) << c.name << (crlf ? ", CR LF" : ", LF") << ", reads of " << read_size
-                                     << "\n got " << hex(got.mailbox) << "\nwant " << hex(want);
+        const pass_result got = convert(input, {read_size});
+        const char* const line_ends = crlf ? ", CR LF" : ", LF";
+        EXPECT_EQ(got.mailbox, want) << c.name << line_ends << ", reads of " << read_size << ": "
+                                     << difference(got.mailbox, want);
         EXPECT_EQ(got.count, c.count) << c.name;
+        EXPECT_EQ(got.read_error + got.write_error + got.flush_error, 0) << c.name;
       }
     }
   }
@@ -151,11 +125,11 @@ TEST(convert_export, runs_of_plain_lines_end_where_the_machine_would_end_them) {
     for (std::size_t offset = 0; offset < 40; ++offset) {
       const std::string plain = repeat("p", offset) + "\r\n";
       const std::string input = open + "q\r\n" + plain + ender + "tail\r\n\r\n" + with_crlf(sep) + open + "z\r\n";
-      const converted whole = convert(input, {0});
-      const converted by_byte = convert(input, {1});
-      EXPECT_EQ(whole.mailbox, by_byte.mailbox) << hex(ender) << " after " << offset << " bytes\n got " << hex(whole.mailbox)
-                                               << "\nwant " << hex(by_byte.mailbox);
-      EXPECT_EQ(whole.count, by_byte.count) << hex(ender) << " after " << offset << " bytes";
+      const pass_result whole = convert(input, {0});
+      const pass_result by_byte = convert(input, {1});
+      EXPECT_EQ(whole.mailbox, by_byte.mailbox) << testing::hex(ender) << " after " << offset << " bytes: "
+                                               << difference(whole.mailbox, by_byte.mailbox);
+      EXPECT_EQ(whole.count, by_byte.count) << testing::hex(ender) << " after " << offset << " bytes";
     }
   }
 }

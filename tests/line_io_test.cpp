@@ -1,6 +1,7 @@
 // Tests of reading the export as text and writing under the CR LF rule.
 #include "conversion/line_reader.h"
 #include "conversion/line_writer.h"
+#include "conversion_support.h"
 #include "scripted_io.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ namespace cabinet2mbox {
 namespace {
 
 using testing::hex;
+using testing::repeat;
 using testing::scripted_sink;
 using testing::scripted_source;
 
@@ -46,12 +48,6 @@ std::string copy_through(std::string_view input, std::vector<std::size_t> sizes 
   return sink.written;
 }
 
-std::string operator*(std::string_view text, std::size_t times) {
-  std::string out;
-  for (std::size_t i = 0; i < times; ++i) out += text;
-  return out;
-}
-
 struct read_case {
   const char* name;
   std::string input;
@@ -59,8 +55,8 @@ struct read_case {
 };
 
 TEST(line_reader, follows_the_text_rules) {
-  const std::string x2047 = std::string("x") * 2047;
-  const std::string fill = std::string("a") * 4092 + "\r\n";  // the next byte starts at offset 4094
+  const std::string x2047 = repeat("x", 2047);
+  const std::string fill = repeat("a", 4092) + "\r\n";  // the next byte starts at offset 4094
   const std::vector<read_case> cases = {
       {"empty input", "", {}},
       {"CR LF and LF both end lines", "a\r\nb\nc\r\n", {"a\n", "b\n", "c\n"}},
@@ -72,8 +68,8 @@ TEST(line_reader, follows_the_text_rules) {
       {"0x1A ends the input", "a\r\nb\x1a" "c\r\nd\r\n", {"a\n", "b"}},
       {"0x1A first", "\x1a" "a\r\n", {}},
       {"NUL is data", std::string("a\0b\r\n\0\r\n", 8), {std::string("a\0b\n", 4), std::string("\0\n", 2)}},
-      {"CR LF split by the refill", fill + "c\r\nd\r\n", {std::string("a") * 4092 + "\n", "c\n", "d\n"}},
-      {"CR at the end of a refill, no LF after", fill + "c\rd\r\n", {std::string("a") * 4092 + "\n", "c\rd\n"}},
+      {"CR LF split by the refill", fill + "c\r\nd\r\n", {repeat("a", 4092) + "\n", "c\n", "d\n"}},
+      {"CR at the end of a refill, no LF after", fill + "c\rd\r\n", {repeat("a", 4092) + "\n", "c\rd\n"}},
       {"line of 2047 bytes", x2047 + "\r\n", {x2047 + "\n"}},
       {"line of 4094 bytes", x2047 + x2047 + "\r\n", {x2047 + x2047 + "\n"}},
   };
@@ -84,14 +80,14 @@ TEST(line_reader, follows_the_text_rules) {
 
 // Lines that do not lie whole in one read arrive in pieces of at most 2047 bytes.
 TEST(line_reader, cuts_crossing_lines_into_pieces) {
-  const std::string x2047 = std::string("x") * 2047;
+  const std::string x2047 = repeat("x", 2047);
   const auto piece = [](std::string text) { return text.insert(0, 1, '+'); };
   const std::vector<read_case> cases = {
       {"2047 bytes and the line end", x2047 + "\r\n", {x2047, "+\n"}},
       {"4094 bytes and the line end", x2047 + x2047 + "\r\n", {x2047, piece(x2047), "+\n"}},
-      {"3000 bytes", std::string("y") * 3000 + "\r\n", {std::string("y") * 2047, piece(std::string("y") * 953 + "\n")}},
-      {"CR at the cut waits for its LF", std::string("z") * 2046 + "\r\nq\r\n", {std::string("z") * 2046, "+\n", "q\n"}},
-      {"lone CR at the cut", std::string("z") * 2046 + "\rq\r\n", {std::string("z") * 2046, "+\rq\n"}},
+      {"3000 bytes", repeat("y", 3000) + "\r\n", {repeat("y", 2047), piece(repeat("y", 953) + "\n")}},
+      {"CR at the cut waits for its LF", repeat("z", 2046) + "\r\nq\r\n", {repeat("z", 2046), "+\n", "q\n"}},
+      {"lone CR at the cut", repeat("z", 2046) + "\rq\r\n", {repeat("z", 2046), "+\rq\n"}},
       {"short lines are whole", "ab\r\ncd\r\n", {"ab\n", "cd\n"}},
   };
   for (const auto& c : cases) {
@@ -115,7 +111,7 @@ TEST(line_reader, reports_a_failed_read) {
 // Whatever the pieces, the copied lines give back the bytes that were read,
 // with every line feed as CR LF.
 TEST(line_writer, copied_lines_give_back_the_input) {
-  const std::string sjis_line = std::string("\x8a\xbf\x8e\x9a") * 1500 + "\r\n";  // cuts fall inside characters
+  const std::string sjis_line = repeat("\x8a\xbf\x8e\x9a", 1500) + "\r\n";  // cuts fall inside characters
   const struct {
     const char* name;
     std::string input;
@@ -128,8 +124,8 @@ TEST(line_writer, copied_lines_give_back_the_input) {
       {"NUL bytes", std::string("\0a\0\n", 4), std::string("\0a\0\r\n", 5)},
       {"long Shift_JIS line", sjis_line, sjis_line},
       {"lines of 2047, 4094 and 5000 bytes",
-       std::string("x") * 2047 + "\r\n" + std::string("y") * 4094 + "\n" + std::string("z") * 5000 + "\r\n",
-       std::string("x") * 2047 + "\r\n" + std::string("y") * 4094 + "\r\n" + std::string("z") * 5000 + "\r\n"},
+       repeat("x", 2047) + "\r\n" + repeat("y", 4094) + "\n" + repeat("z", 5000) + "\r\n",
+       repeat("x", 2047) + "\r\n" + repeat("y", 4094) + "\r\n" + repeat("z", 5000) + "\r\n"},
   };
   for (const auto& c : cases) {
     for (const std::size_t size : {std::size_t{0}, std::size_t{3}, std::size_t{4095}}) {
@@ -142,13 +138,13 @@ TEST(line_writer, copied_lines_give_back_the_input) {
 TEST(line_writer, write_text_expands_every_line_feed) {
   scripted_sink sink;
   line_writer writer(sink);
-  const std::string big = std::string("ab\n") * 3000;  // more than the buffer holds
+  const std::string big = repeat("ab\n", 3000);  // more than the buffer holds
   writer.write_text("\n");
   writer.write_text("x\r\ny");
   writer.write_text(std::string_view("\0\n", 2));
   writer.write_text(big);
   EXPECT_EQ(writer.flush(), 0);
-  EXPECT_EQ(sink.written, std::string("\r\nx\r\r\ny\0\r\n", 10) + std::string("ab\r\n") * 3000);
+  EXPECT_EQ(sink.written, std::string("\r\nx\r\r\ny\0\r\n", 10) + repeat("ab\r\n", 3000));
 }
 
 TEST(line_writer, writes_nothing_until_its_buffer_fills) {

@@ -9,7 +9,7 @@ usage="$tests_dir/fixtures/usage.txt"
 
 # Runs the program as an unprivileged user, so that a refusal of access shows also as root.
 run_unprivileged() {
-  [ "$(id -u)" -eq 0 ] && run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  run_as=("${unprivileged[@]}")
   run_program "$@"
   run_as=()
 }

@@ -42,12 +42,8 @@ if have doveadm; then
   box="$dir/dovecot"
   mkdir -p "$box"
   cp "$mailbox" "$box/inbox"
-  as_user=()
-  if [ "$(id -u)" -eq 0 ]; then
-    chown -R 65534:65534 "$box"
-    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-  fi
-  "${as_user[@]}" env -i HOME="$box" USER="$(id -un 65534 2>/dev/null || id -un)" PATH=/usr/bin:/bin \
+  [ "$(id -u)" -ne 0 ] || chown -R 65534:65534 "$box"
+  "${unprivileged[@]}" env -i HOME="$box" USER="$(id -un 65534 2>/dev/null || id -un)" PATH=/usr/bin:/bin \
     doveadm -o "mail_location=mbox:$box:INBOX=$box/inbox:INDEX=MEMORY" \
     fetch 'hdr.subject' mailbox INBOX all >"$dir/fetched" 2>"$dir/doveadm-errors" || fail "doveadm failed: $(cat "$dir/doveadm-errors")"
   sed -n 's/^hdr\.subject: //p' "$dir/fetched" | sed 's/\r$//' >"$dir/subjects"

@@ -1,0 +1,63 @@
+// Helpers that the conversion tests share: a pass over scripted I/O, building exports, showing differences.
+#pragma once
+
+#include "conversion/convert_export.h"
+#include "scripted_io.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cabinet2mbox::testing {
+
+struct pass_result {
+  std::string mailbox;
+  std::int64_t count;
+  int read_error;
+  int write_error;  // as the pass returned it
+  int flush_error;  // from the flush after the pass, as the program does it
+};
+
+// One conversion pass and the final flush, as the program runs them.
+inline pass_result run_pass(scripted_source& source, scripted_sink& sink) {
+  line_reader reader(source);
+  line_writer mailbox(sink);
+  const conversion_result result = convert_export(reader, mailbox);
+  const int flush_error = mailbox.flush();
+  return {sink.written, result.message_count, result.read_error, result.write_error, flush_error};
+}
+
+inline pass_result convert(std::string_view input, std::vector<std::size_t> read_sizes = {0},
+                    std::vector<std::size_t> write_sizes = {0}) {
+  scripted_source source(input, std::move(read_sizes));
+  scripted_sink sink(std::move(write_sizes));
+  return run_pass(source, sink);
+}
+
+// Where two outputs first differ, with the bytes around it in hex.
+inline std::string difference(std::string_view got, std::string_view want) {
+  std::size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  const std::size_t from = at < 16 ? 0 : at - 16;
+  return "sizes " + std::to_string(got.size()) + " and " + std::to_string(want.size()) + ", first difference at byte " +
+         std::to_string(at) + "\n got " + hex(got.substr(from, 48)) + "\nwant " + hex(want.substr(from, 48));
+}
+
+inline std::string repeat(std::string_view text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// Text written with bare line feeds, as the export and the mailbox carry it: CR LF.
+inline std::string with_crlf(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace cabinet2mbox::testing
