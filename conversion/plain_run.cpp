@@ -38,12 +38,12 @@ const char* first_stop(const char* p, const char* end) {
   const __m128i from_start = _mm_set1_epi8('F');
   const __m128i quote = _mm_set1_epi8('>');
   const __m128i dash = _mm_set1_epi8('-');
-  // Each block looks one byte behind and one ahead of its 16 bytes.
+  // A block with an LF in it looks one byte behind and one ahead of its 16 bytes.
   for (; end - p > 16; p += 16) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i is_lf = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf);
+    if (_mm_movemask_epi8(is_lf) == 0) continue;
     const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
     const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    const __m128i is_lf = _mm_cmpeq_epi8(here, lf);
     const __m128i special_next = _mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi8(after, from_start), _mm_cmpeq_epi8(after, quote)), _mm_cmpeq_epi8(after, dash));
     const __m128i bare_lf = _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), is_lf);
