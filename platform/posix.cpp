@@ -51,7 +51,7 @@ open_result create_output(const char* name, int input_handle) {
     error = errno;
   } else if (::fstat(input_handle, &input) == 0 && input.st_dev == output.st_dev && input.st_ino == output.st_ino) {
     error = EINVAL;
-  } else if (S_ISREG(output.st_mode) && ::ftruncate(fd, 0) != 0) {
+  } else if (S_ISREG(output.st_mode) && output.st_size > 0 && ::ftruncate(fd, 0) != 0) {
     error = errno;
   }
   if (error != 0) {
