@@ -65,8 +65,7 @@ bool line_reader::read_crossing_line(char (&line_buffer)[line_buffer_size], line
     size += take;
     next_ += take;
     if (lf != nullptr) {
-      const bool cr = size >= 2 && line_buffer[size - 2] == '\r';
-      out = {line_buffer, size - 1 - cr, true, cr, continuing_};
+      out = whole_line(line_buffer, line_buffer + size - 1, continuing_);
       continuing_ = false;
       return true;
     }

@@ -26,6 +26,14 @@ struct line {
   bool continues;     // a piece that continues the line before it
 };
 
+// The line from `start` up to the LF at `lf`, as it lies in a buffer: a CR
+// before the LF belongs to the line end.
+inline line whole_line(const char* start, const char* lf, bool continues) {
+  const auto size = static_cast<std::size_t>(lf - start);
+  const bool cr = size > 0 && lf[-1] == '\r';
+  return {start, size - cr, true, cr, continues};
+}
+
 class line_reader {
 public:
   explicit line_reader(byte_source& source) : source_(source) {}
@@ -58,10 +66,8 @@ private:
     const char* start = buffer_ + next_;
     const auto* lf = static_cast<const char*>(std::memchr(start, '\n', end_ - next_));
     if (lf == nullptr) return false;
-    const auto size = static_cast<std::size_t>(lf - start);
-    const bool cr = size > 0 && lf[-1] == '\r';
-    out = {start, size - cr, true, cr, continuing_};
-    next_ += size + 1;
+    out = whole_line(start, lf, continuing_);
+    next_ += static_cast<std::size_t>(lf - start) + 1;
     continuing_ = false;
     return true;
   }

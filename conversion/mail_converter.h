@@ -105,9 +105,7 @@ public:
       }
       const auto* lf = static_cast<const char*>(std::memchr(next, '\n', static_cast<std::size_t>(end - next)));
       if (lf == nullptr) break;
-      const auto size = static_cast<std::size_t>(lf - next);
-      const bool cr = size > 0 && lf[-1] == '\r';
-      step({next, size - cr, true, cr, false});
+      step(whole_line(next, lf, false));
       next = lf + 1;
     }
     return static_cast<std::size_t>(next - start);
