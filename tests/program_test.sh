@@ -21,16 +21,21 @@ expect_open_failure() {
   expect_bytes stdout "$dir/stdout" "$usage"
 }
 
+# The example converted: status 0, the expected mailbox, the summary for its 4 messages.
+expect_example_converted() {
+  expect_status 0
+  expect_bytes mailbox "$dir/run/from.txt" "$example_out"
+  summary 4 >"$dir/expected-out"
+  expect_bytes stdout "$dir/stdout" "$dir/expected-out"
+}
+
 # Refused access cannot be shown under Wine as root: it opens the file all the same.
 refusal_shows() { [ "$under_wine" != 1 ] || [ "$(id -u)" -ne 0 ]; }
 
 new_case converts_the_example
 cp "$example_in" "$dir/run/nif.txt"
 run_program
-expect_status 0
-expect_bytes mailbox "$dir/run/from.txt" "$example_out"
-summary 4 >"$dir/expected-out"
-expect_bytes stdout "$dir/stdout" "$dir/expected-out"
+expect_example_converted
 expect_text stderr "$dir/stderr" ""
 expect_bytes "the export" "$dir/run/nif.txt" "$example_in"
 if [ "$under_wine" != 1 ]; then
@@ -115,8 +120,7 @@ new_case replaces_an_existing_mailbox
 cp "$example_in" "$dir/run/nif.txt"
 head -c 100000 /dev/zero | tr '\0' 'x' >"$dir/run/from.txt"
 run_program
-expect_status 0
-expect_bytes mailbox "$dir/run/from.txt" "$example_out"
+expect_example_converted
 end_case
 
 new_case export_without_messages
@@ -131,10 +135,7 @@ end_case
 new_case arguments_change_nothing
 cp "$example_in" "$dir/run/nif.txt"
 run_program --help -o other.txt nif.txt
-expect_status 0
-expect_bytes mailbox "$dir/run/from.txt" "$example_out"
-summary 4 >"$dir/expected-out"
-expect_bytes stdout "$dir/stdout" "$dir/expected-out"
+expect_example_converted
 [ ! -e "$dir/run/other.txt" ] || fail "other.txt was created"
 end_case
 
