@@ -2,18 +2,24 @@
 #include "conversion/convert_export.h"
 
 #include "conversion/mail_converter.h"
+#include "conversion/plain_run.h"
 
 namespace cabinet2mbox {
 
 conversion_result convert_export(line_reader& reader, line_writer& mailbox) {
-  char line_buffer[line_buffer_size];
   mail_converter converter(mailbox);
   line l{};
-  // Lines that lie whole in the read buffer are taken there; the reader
-  // gathers the others, and the first line after each refill.
   while (mailbox.error() == 0) {
-    reader.skip(converter.step_whole_lines(reader.unread()));
-    if (mailbox.error() != 0 || !reader.read_line(line_buffer, l)) break;
+    // While a message is copied, the lines in the read buffer that it would
+    // copy unchanged go to the mailbox in one piece.
+    if (converter.takes_plain_run()) {
+      const std::string_view buffered = reader.buffered_bytes();
+      if (const std::size_t run = plain_run_size(buffered); run > 0) {
+        converter.copy_plain_run(buffered.substr(0, run));
+        reader.skip(run);
+      }
+    }
+    if (!reader.read_line(l)) break;
     converter.step(l);
   }
   if (mailbox.error() == 0 && reader.error() == 0) converter.finish();

@@ -1,4 +1,4 @@
-// line_reader: the slow path for lines that cross a refill, and the refill itself.
+// line_reader: the refill of the read buffer, and lines that cross a refill.
 #include "conversion/line_reader.h"
 
 #include <cerrno>
@@ -33,7 +33,7 @@ bool line_reader::refill() {
   }
 }
 
-bool line_reader::read_crossing_line(char (&line_buffer)[line_buffer_size], line& out) {
+bool line_reader::read_crossing_line(line& out) {
   std::size_t size = 0;
   for (;;) {
     if (next_ == end_) {
@@ -49,29 +49,29 @@ bool line_reader::read_crossing_line(char (&line_buffer)[line_buffer_size], line
     // a CR at its end still lies in the read buffer and can be left there.
     if (take > room || (lf == nullptr && take == room)) {
       take = room;
-      std::memcpy(line_buffer + size, start, take);
+      std::memcpy(line_buffer_ + size, start, take);
       size += take;
       next_ += take;
       // A CR at the cut may be the first half of a CR LF: leave it for the next piece.
-      if (line_buffer[size - 1] == '\r') {
+      if (line_buffer_[size - 1] == '\r') {
         --size;
         --next_;
       }
-      out = {line_buffer, size, false, false, continuing_};
+      out = {line_buffer_, size, false, false, continuing_};
       continuing_ = true;
       return true;
     }
-    std::memcpy(line_buffer + size, start, take);
+    std::memcpy(line_buffer_ + size, start, take);
     size += take;
     next_ += take;
     if (lf != nullptr) {
-      out = whole_line(line_buffer, line_buffer + size - 1, continuing_);
+      out = whole_line(line_buffer_, line_buffer_ + size - 1, continuing_);
       continuing_ = false;
       return true;
     }
   }
   if (size == 0 || error_ != 0) return false;
-  out = {line_buffer, size, false, false, continuing_};
+  out = {line_buffer_, size, false, false, continuing_};
   continuing_ = true;
   return true;
 }

@@ -1,8 +1,8 @@
-// line_writer: buffered output under the writing rule (every line feed goes out as CR LF).
+// line_writer: buffered output in which every line feed goes out as CR LF.
 #pragma once
 
 #include "conversion/byte_stream.h"
-#include "conversion/line_reader.h"
+#include "conversion/line.h"
 
 #include <cstddef>
 #include <cstring>
@@ -21,10 +21,8 @@ public:
   // Appends text, each line feed written as CR LF. NUL bytes are data.
   void write_text(std::string_view text);
 
-  // Appends a line as the reader yielded it, then its line end as CR LF;
-  // `quoted` puts a '>' in front.
-  void write_line(const line& l, bool quoted) {
-    if (quoted) put(">", 1);
+  // Appends a line as the reader yielded it, then its line end as CR LF.
+  void write_line(const line& l) {
     if (l.crlf_follows) {
       put(l.text, l.size + 2);
       return;

@@ -1,4 +1,4 @@
-// mail_converter: recognising the lines that must be quoted in the mailbox, whole or in pieces.
+// mail_converter: the lines that must be quoted in the mailbox, whole or in pieces.
 #include "conversion/mail_converter.h"
 
 namespace cabinet2mbox {
@@ -8,16 +8,7 @@ constexpr std::string_view from_text = "From ";
 constexpr std::string_view quotes = ">>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>";
 }  // namespace
 
-bool starts_like_from_line(std::string_view text) {
-  const std::size_t from = text.find_first_not_of('>');
-  return from != std::string_view::npos && text.substr(from).starts_with(from_text);
-}
-
-void mail_converter::copy_piece(const line& l) {
-  if (l.continues && !quote_undecided_) {
-    mailbox_.write_line(l, false);
-    return;
-  }
+void mail_converter::copy_quoting(const line& l) {
   const std::string_view text(l.text, l.size);
   std::size_t used = 0;
   if (held_from_size_ == 0) {
@@ -34,8 +25,16 @@ void mail_converter::copy_piece(const line& l) {
     quote_undecided_ = true;  // the next piece decides
     return;
   }
+  if (!l.continues) {
+    // Nothing of the line is held: it goes out whole.
+    if (quoted) mailbox_.write_raw(">");
+    mailbox_.write_line(l);
+    held_quotes_ = 0;
+    held_from_size_ = 0;
+    return;
+  }
   write_held_quote_prefix(quoted);
-  mailbox_.write_line({l.text + used, l.size - used, l.ends_line, l.crlf_follows, true}, false);
+  mailbox_.write_line({l.text + used, l.size - used, l.ends_line, l.crlf_follows, true});
 }
 
 void mail_converter::write_held_quote_prefix(bool quoted) {

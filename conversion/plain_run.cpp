@@ -4,69 +4,94 @@
 #include <bit>
 #include <cstdint>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(CABINET2MBOX_NO_SIMD)
+#define CABINET2MBOX_SSE2 1
 #include <emmintrin.h>
+#else
+#define CABINET2MBOX_SSE2 0
 #endif
 
 namespace cabinet2mbox {
 
 namespace {
 
-// The byte after the last LF in [from, end), or `from` when there is none.
-const char* after_last_lf(const char* from, const char* end) {
-  const char* last = end;
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  while (last - from >= 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last - 16));
-    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(block, lf));
-    if (mask != 0) return last - 16 + (32 - std::countl_zero(static_cast<std::uint32_t>(mask)));
-    last -= 16;
-  }
+bool opens_plain_line(char c) { return c != 'F' && c != '>' && c != '-' && c != '\n'; }
+
+enum class scan { portable, vector };
+
+// The index just past the last LF in b[0, end), or 0 when there is none.
+template <scan how>
+std::size_t after_last_lf(const char* b, std::size_t end) {
+  if constexpr (how == scan::vector && CABINET2MBOX_SSE2) {
+#if CABINET2MBOX_SSE2
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end >= 16; end -= 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + end - 16));
+      const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(block, lf));
+      if (mask != 0) return end - 16 + static_cast<std::size_t>(32 - std::countl_zero(static_cast<std::uint32_t>(mask)));
+    }
 #endif
-  while (last > from && last[-1] != '\n') --last;
-  return last;
+  }
+  while (end > 0 && b[end - 1] != '\n') --end;
+  return end;
 }
 
-// The first LF in [p, end) that ends the run: one without a CR before it, or
-// one followed by a line that does not open plainly. Null when there is none.
-// p - 1 must be readable.
-const char* first_stop(const char* p, const char* end) {
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i from_start = _mm_set1_epi8('F');
-  const __m128i quote = _mm_set1_epi8('>');
-  const __m128i dash = _mm_set1_epi8('-');
-  // A block with an LF in it looks one byte behind and one ahead of its 16 bytes.
-  for (; end - p > 16; p += 16) {
-    const __m128i is_lf = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf);
-    if (_mm_movemask_epi8(is_lf) == 0) continue;
-    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
-    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    const __m128i special_next = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(after, from_start), _mm_cmpeq_epi8(after, quote)), _mm_cmpeq_epi8(after, dash));
-    const __m128i bare_lf = _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), is_lf);
-    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_and_si128(is_lf, special_next), bare_lf));
-    if (mask != 0) return p + std::countr_zero(static_cast<std::uint32_t>(mask));
-  }
+// The index of the first LF in b[from, n) that ends the run, from >= 1: one
+// without a CR before it, or one followed by a line that does not open
+// plainly. n when there is none.
+template <scan how>
+std::size_t first_stop(const char* b, std::size_t from, std::size_t n) {
+  std::size_t i = from;
+  if constexpr (how == scan::vector && CABINET2MBOX_SSE2) {
+#if CABINET2MBOX_SSE2
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i from_start = _mm_set1_epi8('F');
+    const __m128i quote = _mm_set1_epi8('>');
+    const __m128i dash = _mm_set1_epi8('-');
+    // Each block of 16 bytes b[i, i + 16) is compared with the byte before
+    // and the byte after each of its bytes, all within b[0, n).
+    for (; n - i > 16; i += 16) {
+      const __m128i is_lf = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)), lf);
+      if (_mm_movemask_epi8(is_lf) == 0) continue;
+      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i - 1));
+      const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 1));
+      const __m128i special_next = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(after, from_start), _mm_cmpeq_epi8(after, quote)), _mm_cmpeq_epi8(after, dash));
+      const __m128i bare_lf = _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), is_lf);
+      const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_and_si128(is_lf, special_next), bare_lf));
+      if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(static_cast<std::uint32_t>(mask)));
+    }
 #endif
-  for (; p < end; ++p) {
-    if (*p == '\n' && (p[-1] != '\r' || (p + 1 < end && !opens_plain_line(p[1])))) return p;
   }
-  return nullptr;
+  for (; i < n; ++i) {
+    if (b[i] == '\n' && (b[i - 1] != '\r' || (i + 1 < n && !opens_plain_line(b[i + 1])))) return i;
+  }
+  return n;
+}
+
+template <scan how>
+std::size_t measure(std::string_view bytes) {
+  const char* const b = bytes.data();
+  const std::size_t n = bytes.size();
+  if (n == 0 || !opens_plain_line(b[0])) return 0;
+  const std::size_t stop = first_stop<how>(b, 1, n);
+  std::size_t end = 0;
+  if (stop == n) {
+    end = after_last_lf<how>(b, n);  // every whole line qualifies
+  } else if (b[stop - 1] == '\r') {
+    end = stop + 1;  // the line after this one does not open plainly
+  } else {
+    end = after_last_lf<how>(b, stop);  // this line ends with a bare LF
+  }
+  // Blank lines at the end are left to the machine.
+  while (end >= 2 && b[end - 2] == '\r' && (end == 2 || b[end - 3] == '\n')) end -= 2;
+  return end;
 }
 
 }  // namespace
 
-const char* end_of_plain_run(const char* run, const char* end) {
-  const char* const stop = first_stop(run + 1, end);  // run[0] is not an LF
-  if (stop == nullptr) return after_last_lf(run, end);  // the run ends with the last whole line
-  if (stop[-1] == '\r') return stop + 1;                // the line after it opens specially
-  // The line that ends at `stop` has a bare LF: the run ends where that line begins.
-  const char* line_start = stop;
-  while (line_start > run && line_start[-1] != '\n') --line_start;
-  return line_start;
-}
+std::size_t plain_run_size(std::string_view bytes) { return measure<scan::vector>(bytes); }
+std::size_t plain_run_size_portable(std::string_view bytes) { return measure<scan::portable>(bytes); }
 
 }  // namespace cabinet2mbox

@@ -1,17 +1,21 @@
-// plain_run: where a run of message lines that go to the mailbox unchanged ends, found a vector at a time.
+// plain_run: how many of the buffered lines the mailbox would receive exactly as they were read.
 #pragma once
+
+#include <cstddef>
+#include <string_view>
 
 namespace cabinet2mbox {
 
-// A line that begins with one of these may need more than a plain copy: a
-// From line to quote ('F', '>'), the separator ('-'), or a blank line of a
-// bare LF, which gains a CR.
-inline bool opens_plain_line(char c) { return c != 'F' && c != '>' && c != '-' && c != '\n'; }
+// `bytes` starts at the start of a line, as read: CR LF and all. Returns the
+// size of the longest run of whole lines at its start that a message being
+// copied passes to the mailbox byte for byte, leaving the machine where it
+// was: every line ends with CR LF, none begins with 'F' or '>' (it may need
+// quoting), '-' (it may be the separator) or a bare LF, and the last is not
+// blank (the machine holds a blank line until it sees the next). 0 when the
+// first line does not qualify.
+std::size_t plain_run_size(std::string_view bytes);
 
-// `run` is the start of a line whose first byte opens_plain_line() accepts.
-// Returns the end of the longest run of whole lines in [run, end) that all end
-// in CR LF and whose later lines all begin as opens_plain_line() accepts: the
-// byte after the run's last LF, or `run` when the first line does not qualify.
-const char* end_of_plain_run(const char* run, const char* end);
+// The same, one byte at a time: what plain_run_size() must equal on every input.
+std::size_t plain_run_size_portable(std::string_view bytes);
 
 }  // namespace cabinet2mbox

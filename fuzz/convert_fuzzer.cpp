@@ -1,6 +1,6 @@
 // libFuzzer target: whole exports through the conversion pass, split into fuzzer-chosen reads and writes, checked against properties of any mailbox.
-#include "conversion/convert_export.h"
-#include "tests/scripted_io.h"
+#include "conversion/fixed_texts.h"
+#include "tests/conversion_support.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -11,18 +11,15 @@
 
 namespace {
 
+using cabinet2mbox::message_marker_text;
+using cabinet2mbox::testing::pass_result;
 using cabinet2mbox::testing::random_sizes;
-using cabinet2mbox::testing::scripted_sink;
-using cabinet2mbox::testing::scripted_source;
 
 // An input is 4 bytes that choose how reads (the first two) and writes (the
 // other two) are split, then the export.
 constexpr std::size_t split_choice_size = 4;
 
-// The export's message marker line without its line end, and the line that
-// must open every message of the mailbox. Written out here rather than taken
-// from the converter, so that the checks do not lean on the code they check.
-constexpr std::string_view marker_text = "\x8e\xf3\x90\x4d\x83\x81\x81\x5b\x83\x8b";
+// The line that must open every message of the mailbox.
 constexpr std::string_view full_from_line = "From MAILER-DAEMON Thu Jan  1 00:00:00 1970\r\n";
 
 // Read or write sizes for a 16-bit choice: its low two bits pick one fixed
@@ -45,29 +42,29 @@ std::vector<std::size_t> sizes_for(std::uint32_t choice) {
   }
 }
 
-struct outcome {
-  std::string mailbox;
-  std::int64_t count;
-};
-
-outcome convert(std::string_view input, std::vector<std::size_t> read_sizes, std::vector<std::size_t> write_sizes) {
-  scripted_source source(input, std::move(read_sizes));
-  scripted_sink sink(std::move(write_sizes));
-  cabinet2mbox::line_reader reader(source);
-  cabinet2mbox::line_writer mailbox(sink);
-  const cabinet2mbox::conversion_result result = cabinet2mbox::convert_export(reader, mailbox);
-  const int flush_error = mailbox.flush();
-  if (result.read_error != 0 || result.write_error != 0 || flush_error != 0) {
-    std::fprintf(stderr, "a scripted source or sink that never fails gave errors %d, %d, %d\n", result.read_error,
-                 result.write_error, flush_error);
+// A pass as the program runs it, or with every line through the machine on
+// its own; scripted sources and sinks that never fail must give no errors.
+pass_result convert(std::string_view input, std::vector<std::size_t> read_sizes, std::vector<std::size_t> write_sizes,
+                    bool line_by_line = false) {
+  pass_result out = line_by_line ? cabinet2mbox::testing::convert_line_by_line(input, std::move(read_sizes))
+                                 : cabinet2mbox::testing::convert(input, std::move(read_sizes), std::move(write_sizes));
+  if (out.read_error != 0 || out.write_error != 0 || out.flush_error != 0) {
+    std::fprintf(stderr, "a scripted source or sink that never fails gave errors %d, %d, %d\n", out.read_error,
+                 out.write_error, out.flush_error);
     std::abort();
   }
-  return {std::move(sink.written), result.message_count};
+  return out;
 }
 
 [[noreturn]] void fail(const char* what, std::size_t at) {
   std::fprintf(stderr, "property broken: %s (at byte %zu of the mailbox)\n", what, at);
   std::abort();
+}
+
+std::size_t first_difference(std::string_view a, std::string_view b) {
+  std::size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  return at;
 }
 
 // The export as the reader sees it: everything before the first 0x1A.
@@ -82,7 +79,7 @@ std::int64_t marker_lines(std::string_view text) {
   for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', start)) {
     std::string_view line = text.substr(start, lf - start);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (line == marker_text) ++count;
+    if (line == message_marker_text) ++count;
     start = lf + 1;
   }
   return count;
@@ -100,7 +97,7 @@ std::int64_t marker_lines(std::string_view text) {
 // - the messages counted are at most the export's marker lines, and each of
 //   them has its From line: there are as many From lines as counted
 //   messages, or one more for a message the input ended in.
-void check_mailbox(std::string_view export_text, const outcome& out) {
+void check_mailbox(std::string_view export_text, const pass_result& out) {
   const std::string_view mailbox = out.mailbox;
   std::int64_t from_lines = 0;
   for (std::size_t at = 0; at < mailbox.size(); ++at) {
@@ -125,20 +122,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto read_choice = static_cast<std::uint32_t>(choice[0] | choice[1] << 8);
   const auto write_choice = static_cast<std::uint32_t>(choice[2] | choice[3] << 8);
 
-  const outcome whole = convert(export_text, {0}, {0});
+  const pass_result whole = convert(export_text, {0}, {0});
   check_mailbox(export_text, whole);
 
-  const outcome split = convert(export_text, sizes_for(read_choice), sizes_for(write_choice));
+  const pass_result split = convert(export_text, sizes_for(read_choice), sizes_for(write_choice));
   if (split.mailbox != whole.mailbox || split.count != whole.count) {
-    std::size_t at = 0;
-    while (at < split.mailbox.size() && at < whole.mailbox.size() && split.mailbox[at] == whole.mailbox[at]) ++at;
-    fail("the mailbox depends on how reads and writes are split", at);
+    fail("the mailbox depends on how reads and writes are split", first_difference(split.mailbox, whole.mailbox));
+  }
+
+  // The shortcut for runs of plain lines changes nothing.
+  const pass_result line_by_line = convert(export_text, sizes_for(read_choice), {0}, true);
+  if (line_by_line.mailbox != whole.mailbox || line_by_line.count != whole.count) {
+    fail("the pass differs from every line through the machine", first_difference(line_by_line.mailbox, whole.mailbox));
   }
 
   // 0x1A ends the input: what follows it changes nothing.
   const std::string_view readable = readable_part(export_text);
   if (readable.size() < export_text.size()) {
-    const outcome cut = convert(readable, sizes_for(read_choice), {0});
+    const pass_result cut = convert(readable, sizes_for(read_choice), {0});
     if (cut.mailbox != whole.mailbox || cut.count != whole.count) fail("bytes after 0x1A changed the mailbox", 0);
   }
   return 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "conversion/convert_export.h"
+#include "conversion/mail_converter.h"
 #include "scripted_io.h"
 
 #include <cstdint>
@@ -29,10 +30,25 @@ inline pass_result run_pass(scripted_source& source, scripted_sink& sink) {
 }
 
 inline pass_result convert(std::string_view input, std::vector<std::size_t> read_sizes = {0},
-                    std::vector<std::size_t> write_sizes = {0}) {
+                           std::vector<std::size_t> write_sizes = {0}) {
   scripted_source source(input, std::move(read_sizes));
   scripted_sink sink(std::move(write_sizes));
   return run_pass(source, sink);
+}
+
+// The pass without its shortcut: every line through step(), one at a time.
+// convert_export() must give the same bytes and count on every input.
+inline pass_result convert_line_by_line(std::string_view input, std::vector<std::size_t> read_sizes = {0}) {
+  scripted_source source(input, std::move(read_sizes));
+  scripted_sink sink;
+  line_reader reader(source);
+  line_writer mailbox(sink);
+  mail_converter converter(mailbox);
+  line l{};
+  while (reader.read_line(l)) converter.step(l);
+  if (reader.error() == 0) converter.finish();
+  const int flush_error = mailbox.flush();
+  return {sink.written, converter.message_count(), reader.error(), mailbox.error(), flush_error};
 }
 
 // Where two outputs first differ, with the bytes around it in hex.

@@ -1,28 +1,33 @@
 // Tests of the state machine and the conversion pass: small exports and the exact mailboxes they give.
 #include "conversion/convert_export.h"
-#include "conversion/mail_converter.h"
+#include "conversion/fixed_texts.h"
+#include "conversion/plain_run.h"
 #include "conversion_support.h"
 #include "scripted_io.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cabinet2mbox {
 namespace {
 
 using testing::convert;
+using testing::convert_line_by_line;
 using testing::difference;
+using testing::hex;
 using testing::pass_result;
+using testing::random_sizes;
 using testing::repeat;
 using testing::with_crlf;
-using testing::scripted_sink;
-using testing::scripted_source;
 
 const std::string marker = std::string(message_marker_text) + "\n";
 const std::string sep = std::string(separator_text) + "\n";
-const std::string from = std::string(from_line);
+const std::string from = std::string(placeholder_from_line);
 const std::string head = marker + "date\nsubject\n\n";  // marker, export header block, its blank line
 
 struct conversion_case {
@@ -39,6 +44,8 @@ const std::vector<conversion_case>& cases() {
       {"no marker line", "text\n\nmore\n" + sep, "", 0},
       {"one message", "before\n" + head + "l1\nl2\nl3\n\n" + sep + "after\n", from + "l1\nl2\nl3\n\n", 1},
       {"two messages", head + "a\n\n" + sep + head + "b\n\n" + sep, from + "a\n\n" + from + "b\n\n", 2},
+      {"every state and each way out of it",
+       "x\n" + marker + marker + "\n" + sep + "\n\ny\n\n" + sep + "z\n", from + sep + "\n\ny\n\n", 1},
       {"separator without a blank line before it is a message line", head + "a\n" + sep + "b\n\n" + sep,
        from + "a\n" + sep + "b\n\n", 1},
       {"blank run before the separator", head + "a\n\n\n\n" + sep, from + "a\n\n\n\n", 1},
@@ -94,28 +101,28 @@ const std::vector<conversion_case>& cases() {
 }
 
 // Every case with CR LF and with bare LF line ends, read whole and in small
-// pieces, gives the same mailbox.
+// pieces, gives the same mailbox, with the pass's shortcut and without it.
 TEST(convert_export, maps_exports_onto_mailboxes) {
   for (const auto& c : cases()) {
     const std::string want = with_crlf(c.mailbox);
     for (const bool crlf : {true, false}) {
       const std::string input = crlf ? with_crlf(c.input) : c.input;
       for (const std::size_t read_size : {std::size_t{0}, std::size_t{3}}) {
-        const pass_result got = convert(input, {read_size});
         const char* const line_ends = crlf ? ", CR LF" : ", LF";
-        EXPECT_EQ(got.mailbox, want) << c.name << line_ends << ", reads of " << read_size << ": "
-                                     << difference(got.mailbox, want);
-        EXPECT_EQ(got.count, c.count) << c.name;
-        EXPECT_EQ(got.read_error + got.write_error + got.flush_error, 0) << c.name;
+        for (const pass_result& got : {convert(input, {read_size}), convert_line_by_line(input, {read_size})}) {
+          EXPECT_EQ(got.mailbox, want) << c.name << line_ends << ", reads of " << read_size << ": "
+                                       << difference(got.mailbox, want);
+          EXPECT_EQ(got.count, c.count) << c.name;
+          EXPECT_EQ(got.read_error + got.write_error + got.flush_error, 0) << c.name;
+        }
       }
     }
   }
 }
 
-// Runs of plain message lines are copied in one piece while they lie in the
-// read buffer; read a byte at a time, every line goes through the machine on
-// its own. Each line that ends a run, at every offset within the 16-byte
-// blocks that the scan takes, must come out the same both ways.
+// Runs of plain message lines go to the mailbox in one piece. Each line that
+// ends a run, at every offset within the 16-byte blocks that the scan takes,
+// must come out as it does when every line goes through the machine.
 TEST(convert_export, runs_of_plain_lines_end_where_the_machine_would_end_them) {
   const std::vector<std::string> enders = {
       "From x\r\n", ">From x\r\n", "F\r\n", ">\r\n", "-\r\n", "\r\n" + std::string(separator_text) + "\r\n",
@@ -125,60 +132,62 @@ TEST(convert_export, runs_of_plain_lines_end_where_the_machine_would_end_them) {
     for (std::size_t offset = 0; offset < 40; ++offset) {
       const std::string plain = repeat("p", offset) + "\r\n";
       const std::string input = open + "q\r\n" + plain + ender + "tail\r\n\r\n" + with_crlf(sep) + open + "z\r\n";
-      const pass_result whole = convert(input, {0});
-      const pass_result by_byte = convert(input, {1});
-      EXPECT_EQ(whole.mailbox, by_byte.mailbox) << testing::hex(ender) << " after " << offset << " bytes: "
-                                               << difference(whole.mailbox, by_byte.mailbox);
-      EXPECT_EQ(whole.count, by_byte.count) << testing::hex(ender) << " after " << offset << " bytes";
+      const pass_result fast = convert(input);
+      const pass_result plain_pass = convert_line_by_line(input);
+      EXPECT_EQ(fast.mailbox, plain_pass.mailbox) << hex(ender) << " after " << offset << " bytes: "
+                                                 << difference(fast.mailbox, plain_pass.mailbox);
+      EXPECT_EQ(fast.count, plain_pass.count) << hex(ender) << " after " << offset << " bytes";
     }
   }
 }
 
-TEST(mail_converter, walks_the_states_of_one_message) {
-  scripted_sink sink;
-  line_writer mailbox(sink);
-  mail_converter machine(mailbox);
-  const auto feed = [&](std::string_view text) {
-    machine.step({text.data(), text.size(), true, false, false});
-    return machine.state();
+// What a run is, measured by the vector scan and the portable one alike.
+TEST(plain_run, measures_the_lines_the_machine_would_copy_unchanged) {
+  const std::string long_plain = repeat("abcdefghij", 5) + "\r\n";  // longer than a 16-byte block
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::size_t size;
+  } cases[] = {
+      {"nothing", "", 0},
+      {"a line without its line end", "abc", 0},
+      {"a line and the start of the next", "abc\r\nde", 5},
+      {"a bare LF ends the run before its line", "a\r\nb\n", 3},
+      {"a bare LF after CR LF", "a\r\n\n", 3},
+      {"a first line with a bare LF", "abc\nd\r\n", 0},
+      {"first bytes that stop a run", "F\r\n", 0},
+      {"a line that may need quoting", "a\r\n>b\r\n", 3},
+      {"a line that may be the separator", "a\r\n-\r\n", 3},
+      {"a From line after a blank one", "a\r\n\r\nFrom x\r\n", 3},
+      {"blank lines inside the run", "a\r\n\r\n\r\nb\r\n", 10},
+      {"blank lines at the end are left out", "a\r\n\r\n\r\n", 3},
+      {"a blank line alone", "\r\n", 0},
+      {"CR CR LF is not blank", "a\r\n\r\r\n", 6},
+      {"'F' and '>' inside a line", "aFrom >x\r\n", 10},
+      {"long lines", long_plain + long_plain + ">x\r\n", 2 * long_plain.size()},
+      {"long lines, then a bare LF", long_plain + long_plain + "x\n", 2 * long_plain.size()},
+      {"long lines, then a blank line and the separator",
+       long_plain + long_plain + "\r\n" + std::string(separator_text) + "\r\n", 2 * long_plain.size()},
   };
-  EXPECT_EQ(feed("x"), converter_state::seek_message);
-  EXPECT_EQ(feed(message_marker_text), converter_state::skip_header);
-  EXPECT_EQ(feed(message_marker_text), converter_state::skip_header);
-  EXPECT_EQ(feed(""), converter_state::copy_body);
-  EXPECT_EQ(feed(separator_text), converter_state::copy_body);
-  EXPECT_EQ(feed(""), converter_state::held_blank);
-  EXPECT_EQ(feed(""), converter_state::held_blank);
-  EXPECT_EQ(feed("y"), converter_state::copy_body);
-  EXPECT_EQ(feed(""), converter_state::held_blank);
-  EXPECT_EQ(feed(separator_text), converter_state::seek_message);
-  EXPECT_EQ(machine.message_count(), 1);
+  for (const auto& c : cases) {
+    EXPECT_EQ(plain_run_size(c.bytes), c.size) << c.name;
+    EXPECT_EQ(plain_run_size_portable(c.bytes), c.size) << c.name;
+  }
 }
 
-TEST(convert_export, stops_at_the_first_failed_write) {
-  const std::string input = with_crlf(repeat(head + repeat("some message line\n", 400) + "\n" + sep, 10));
-  scripted_source source(input);
-  scripted_sink sink;
-  sink.fail_at(5000, ENOSPC);
-  line_reader reader(source);
-  line_writer mailbox(sink);
-  const conversion_result result = convert_export(reader, mailbox);
-  EXPECT_EQ(result.write_error, ENOSPC);
-  EXPECT_EQ(sink.written.size(), 5000u);
-  EXPECT_LT(static_cast<std::size_t>(source.calls), input.size() / read_buffer_size);
-}
-
-TEST(convert_export, reports_a_failed_read) {
-  const std::string input = with_crlf(head + "a\n\n" + sep + head + repeat("b\n", 5000));
-  scripted_source source(input);
-  source.fail_at(8192, EIO);
-  scripted_sink sink;
-  line_reader reader(source);
-  line_writer mailbox(sink);
-  const conversion_result result = convert_export(reader, mailbox);
-  EXPECT_EQ(result.read_error, EIO);
-  EXPECT_EQ(result.write_error, 0);
-  EXPECT_EQ(result.message_count, 1);
+// The vector scan equals the portable one on text made of the bytes that
+// matter, at many lengths and alignments.
+TEST(plain_run, vector_scan_equals_the_portable_one) {
+  static constexpr std::string_view pieces[] = {"\r\n", "\r\n", "\r\n", "plain text", "a", "F", ">",
+                                                "-",    "\n",   "\r",   "\r\n\r\n", "twenty bytes of text"};
+  std::string text;
+  for (const std::size_t pick : random_sizes(7, 50000, std::size(pieces))) text += pieces[pick - 1];
+  for (std::size_t start = 0; start + 200 < text.size(); start += 97) {
+    for (std::size_t size = 0; size <= 200; size += 7) {
+      const std::string_view bytes = std::string_view(text).substr(start, size);
+      ASSERT_EQ(plain_run_size(bytes), plain_run_size_portable(bytes)) << hex(bytes);
+    }
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Tests of reading the export as text and writing under the CR LF rule.
+// Tests of reading the export as lines (CR LF and LF end lines, 0x1A ends the input) and of writing every LF as CR LF.
 #include "conversion/line_reader.h"
 #include "conversion/line_writer.h"
 #include "conversion_support.h"
@@ -22,10 +22,9 @@ using testing::scripted_source;
 std::vector<std::string> read_all(std::string_view input, std::vector<std::size_t> sizes = {0}) {
   scripted_source source(input, std::move(sizes));
   line_reader reader(source);
-  char line_buffer[line_buffer_size];
   std::vector<std::string> lines;
   line l{};
-  while (reader.read_line(line_buffer, l)) {
+  while (reader.read_line(l)) {
     std::string shown = l.continues ? "+" : "";
     shown.append(l.text, l.size);
     if (l.ends_line) shown += '\n';
@@ -41,9 +40,8 @@ std::string copy_through(std::string_view input, std::vector<std::size_t> sizes 
   scripted_sink sink;
   line_reader reader(source);
   line_writer writer(sink);
-  char line_buffer[line_buffer_size];
   line l{};
-  while (reader.read_line(line_buffer, l)) writer.write_line(l, false);
+  while (reader.read_line(l)) writer.write_line(l);
   EXPECT_EQ(writer.flush(), 0);
   return sink.written;
 }
@@ -54,7 +52,7 @@ struct read_case {
   std::vector<std::string> lines;
 };
 
-TEST(line_reader, follows_the_text_rules) {
+TEST(line_reader, splits_lines_and_ends_the_input_at_0x1a) {
   const std::string x2047 = repeat("x", 2047);
   const std::string fill = repeat("a", 4092) + "\r\n";  // the next byte starts at offset 4094
   const std::vector<read_case> cases = {
@@ -102,9 +100,8 @@ struct read_failure : byte_source {
 TEST(line_reader, reports_a_failed_read) {
   read_failure source;
   line_reader reader(source);
-  char line_buffer[line_buffer_size];
   line l{};
-  EXPECT_FALSE(reader.read_line(line_buffer, l));
+  EXPECT_FALSE(reader.read_line(l));
   EXPECT_EQ(reader.error(), EIO);
 }
 

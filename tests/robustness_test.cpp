@@ -1,6 +1,6 @@
 // Tests that the output does not depend on how reads and writes are split, and that every I/O failure is caught.
 #include "conversion/convert_export.h"
-#include "conversion/mail_converter.h"
+#include "conversion/fixed_texts.h"
 #include "conversion_support.h"
 #include "scripted_io.h"
 
@@ -15,6 +15,7 @@ namespace cabinet2mbox {
 namespace {
 
 using testing::convert;
+using testing::convert_line_by_line;
 using testing::difference;
 using testing::hex;
 using testing::pass_result;
@@ -28,7 +29,7 @@ using testing::scripted_source;
 const std::string crlf = "\r\n";
 const std::string marker = std::string(message_marker_text) + crlf;
 const std::string separator = std::string(separator_text) + crlf;
-const std::string mailbox_from_line = "From MAILER-DAEMON Thu Jan  1 00:00:00 1970\r\n";
+const std::string mailbox_from_line = std::string(placeholder_from_line.substr(0, placeholder_from_line.size() - 1)) + crlf;
 const std::string kanji = "\x8a\xbf\x8e\x9a";                                            // 漢字
 const std::string header = marker + "\x8d\xb7\x8f\x6f\x90\x6c: a@example.jp\r\n\r\n";  // 差出人: ...
 const std::string message_end = crlf + separator;
@@ -126,16 +127,18 @@ std::string shown(const std::vector<std::size_t>& sizes) {
   return sizes.size() == 1 ? std::to_string(sizes[0]) : "random (first " + std::to_string(sizes[0]) + ")";
 }
 
+// ... and so does the pass without its shortcut, every line through the machine.
 TEST(read_size_independence, every_read_split_gives_the_bytes_of_whole_reads) {
   for (const auto& c : export_cases()) {
     const pass_result whole = convert(c.input);
     ASSERT_EQ(whole.read_error, 0) << c.name;
     ASSERT_EQ(whole.flush_error, 0) << c.name;
     for (const auto& sizes : split_patterns()) {
-      const pass_result split = convert(c.input, sizes);
-      EXPECT_TRUE(split.mailbox == whole.mailbox) << c.name << ", reads of " << shown(sizes) << ": "
-                                              << difference(split.mailbox, whole.mailbox);
-      EXPECT_EQ(split.count, whole.count) << c.name << ", reads of " << shown(sizes);
+      for (const pass_result& split : {convert(c.input, sizes), convert_line_by_line(c.input, sizes)}) {
+        EXPECT_TRUE(split.mailbox == whole.mailbox) << c.name << ", reads of " << shown(sizes) << ": "
+                                                << difference(split.mailbox, whole.mailbox);
+        EXPECT_EQ(split.count, whole.count) << c.name << ", reads of " << shown(sizes);
+      }
     }
   }
 }
@@ -197,6 +200,30 @@ TEST(injected_faults, a_failed_read_is_reported_once_and_keeps_what_came_before)
       }
     }
   }
+}
+
+TEST(injected_faults, the_pass_stops_at_the_first_failed_write) {
+  const std::string input = repeat(header + repeat("some message line\r\n", 400) + message_end, 10);
+  scripted_source source(input);
+  scripted_sink sink;
+  sink.fail_at(5000, ENOSPC, -1);
+  const pass_result out = run_pass(source, sink);
+  EXPECT_EQ(out.write_error, ENOSPC);
+  EXPECT_EQ(out.flush_error, ENOSPC);
+  EXPECT_EQ(sink.written.size(), 5000u);
+  EXPECT_EQ(sink.failures, 1);
+  EXPECT_LT(static_cast<std::size_t>(source.calls), input.size() / read_buffer_size);
+}
+
+TEST(injected_faults, a_failed_read_keeps_the_messages_before_it) {
+  const std::string input = message("a\r\n") + header + repeat("b\r\n", 5000);
+  scripted_source source(input);
+  source.fail_at(8192, EIO);
+  scripted_sink sink;
+  const pass_result out = run_pass(source, sink);
+  EXPECT_EQ(out.read_error, EIO);
+  EXPECT_EQ(out.write_error, 0);
+  EXPECT_EQ(out.count, 1);
 }
 
 TEST(injected_faults, a_read_failure_after_0x1a_is_never_seen) {

@@ -14,7 +14,8 @@ namespace cabinet2mbox::testing {
 
 // Hands out `data` in reads whose sizes cycle through `sizes` (0 in the list
 // means "as much as asked"). With fail_at set, the read that would pass that
-// byte delivers up to it and then fails with `error`.
+// byte delivers up to it, and the next `times` calls fail with `error`
+// (negative: every call); later reads get data again.
 class scripted_source final : public byte_source {
 public:
   explicit scripted_source(std::string_view data, std::vector<std::size_t> sizes = {0})
@@ -30,10 +31,10 @@ public:
     ++calls;
     std::size_t want = sizes_[turn_++ % sizes_.size()];
     if (want == 0 || want > capacity) want = capacity;
-    if (failures_left_ > 0 && offset_ + want > fail_offset_) {
+    if (failures_left_ != 0 && offset_ + want > fail_offset_) {
       want = fail_offset_ - offset_;
       if (want == 0) {
-        --failures_left_;
+        if (failures_left_ > 0) --failures_left_;
         ++failures;
         return {0, error_};
       }
@@ -61,13 +62,14 @@ private:
 };
 
 // Collects what is written, taking at most the next of `sizes` bytes per call
-// (0: everything). With fail_at set, the write that reaches that byte takes up
-// to it, and the next call fails with `error`.
+// (0: everything). With fail_at set, the write that would pass that byte takes
+// up to it, and the next `times` calls fail with `error` (negative: every
+// call); later writes are taken again.
 class scripted_sink final : public byte_sink {
 public:
   explicit scripted_sink(std::vector<std::size_t> sizes = {0}) : sizes_(std::move(sizes)) {}
 
-  void fail_at(std::size_t offset, int error, int times = -1) {
+  void fail_at(std::size_t offset, int error, int times = 1) {
     fail_offset_ = offset;
     error_ = error;
     failures_left_ = times;
