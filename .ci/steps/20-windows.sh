@@ -3,11 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
+source .ci/install.sh
 # googletest: the sources that the cross build compiles for Windows.
-apt-get install -y --no-install-recommends \
-  cmake g++-mingw-w64-x86-64-posix wine64 googletest coreutils >/dev/null
+install_packages cmake g++-mingw-w64-x86-64-posix wine64 googletest coreutils
 
 build=build-windows
 session="$PWD/$build/wine_session.sh"
