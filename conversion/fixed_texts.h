@@ -11,8 +11,8 @@ inline constexpr std::string_view message_marker_text = "\x8e\xf3\x90M\x83\x81\x
 inline constexpr std::string_view separator_text =
     "----------------------------------------"
     "----------------------------------------";
-// Opens each message in the mailbox: the placeholder sender and date that
-// mail programs expect when neither is known.
-inline constexpr std::string_view placeholder_from_line = "From MAILER-DAEMON Thu Jan  1 00:00:00 1970\n";
+// Opens a message in the mailbox whose mail header gives neither a sender
+// nor a date: the placeholders that mail programs expect then.
+inline constexpr std::string_view placeholder_from_line = "From MAILER-DAEMON Thu Jan  1 00:00:00 1970 +0000\n";
 
 }  // namespace cabinet2mbox

@@ -1,5 +1,9 @@
-// mail_converter: the lines that must be quoted in the mailbox, whole or in pieces.
+// mail_converter: the From_ line and the held header, and the lines that must be quoted in the mailbox.
 #include "conversion/mail_converter.h"
+
+#include "conversion/mail_header.h"
+
+#include <cstring>
 
 namespace cabinet2mbox {
 
@@ -7,6 +11,30 @@ namespace {
 constexpr std::string_view from_text = "From ";
 constexpr std::string_view quotes = ">>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>";
 }  // namespace
+
+void mail_converter::release_header(header_hold::verdict verdict) {
+  if (verdict == header_hold::verdict::too_long) {
+    mailbox_.write_text(placeholder_from_line);
+  } else {
+    char from_line[from_line_capacity];
+    mailbox_.write_text({from_line, from_line_for(hold_.header(), from_line)});
+  }
+  // Each held line ends with a line feed, but for the start of a line that
+  // was still undecided: the piece that follows it continues it.
+  const std::string_view held = hold_.held();
+  std::size_t at = 0;
+  while (at < held.size()) {
+    const char* const start = held.data() + at;
+    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', held.size() - at));
+    if (lf == nullptr) {
+      copy({start, held.size() - at, false, false, false});
+      break;
+    }
+    copy({start, static_cast<std::size_t>(lf - start), true, false, false});
+    at = static_cast<std::size_t>(lf - held.data()) + 1;
+  }
+  hold_.clear();
+}
 
 void mail_converter::copy_quoting(const line& l) {
   const std::string_view text(l.text, l.size);

@@ -1,7 +1,8 @@
-// mail_converter: the four-state machine that maps the export's lines onto the mailbox.
+// mail_converter: the state machine that maps the export's lines onto the mailbox.
 #pragma once
 
 #include "conversion/fixed_texts.h"
+#include "conversion/header_hold.h"
 #include "conversion/line.h"
 #include "conversion/line_writer.h"
 
@@ -10,7 +11,13 @@
 
 namespace cabinet2mbox {
 
-enum class converter_state { seek_message, skip_header, copy_body, held_blank };
+enum class converter_state {
+  seek_message,  // outside a message, looking for its marker line
+  skip_header,   // in the export's header block, up to its blank line
+  hold_header,   // holding the mail's own header until it is known
+  copy_body,     // copying the message's lines
+  held_blank,    // a blank line of the message waits for the next line
+};
 enum class line_kind { message_marker, blank, separator, other };
 
 // A piece that continues a longer line, or one without its line feed, is
@@ -36,8 +43,17 @@ public:
         if (kind == line_kind::message_marker) state_ = converter_state::skip_header;
         return;
       case converter_state::skip_header:
+        if (kind == line_kind::blank) state_ = converter_state::hold_header;
+        return;
+      case converter_state::hold_header:
         if (kind == line_kind::blank) {
-          mailbox_.write_text(placeholder_from_line);
+          release_header(header_hold::verdict::not_header);
+          state_ = converter_state::held_blank;
+          return;
+        }
+        if (const header_hold::verdict verdict = hold_.take(l); verdict != header_hold::verdict::held) {
+          release_header(verdict);
+          copy(l);
           state_ = converter_state::copy_body;
         }
         return;
@@ -68,15 +84,21 @@ public:
   // changing a byte or leaving copy_body (plain_run_size() measures them).
   void copy_plain_run(std::string_view run) { mailbox_.write_raw(run); }
 
-  // At the end of the input: writes what is held of a last line that was
-  // cut short while it could still have turned out to be a From line.
+  // At the end of the input: writes a header still held, and what is held
+  // of a last line that was cut short while it could still have turned out
+  // to be a From line.
   void finish() {
+    if (state_ == converter_state::hold_header) release_header(header_hold::verdict::not_header);
     if (quote_undecided_) write_held_quote_prefix(false);
   }
 
   std::int64_t message_count() const { return message_count_; }
 
 private:
+  // Writes the From_ line, from the header held or, when it was too long to
+  // hold, the placeholder; then the lines held, as copy() writes them.
+  void release_header(header_hold::verdict verdict);
+
   // Only a line that begins with 'F' or '>' can be a From line to quote.
   void copy(const line& l) {
     if (!quote_undecided_ && (l.continues || l.size == 0 || (l.text[0] != 'F' && l.text[0] != '>'))) {
@@ -99,6 +121,7 @@ private:
   std::uint64_t held_quotes_ = 0;   // the '>' of the line so far
   std::size_t held_from_size_ = 0;  // how much of "From " follows them
 
+  header_hold hold_;
   line_writer& mailbox_;
   converter_state state_ = converter_state::seek_message;
   std::int64_t message_count_ = 0;

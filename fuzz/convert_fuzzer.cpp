@@ -19,8 +19,39 @@ using cabinet2mbox::testing::random_sizes;
 // other two) are split, then the export.
 constexpr std::size_t split_choice_size = 4;
 
-// The line that must open every message of the mailbox.
-constexpr std::string_view full_from_line = "From MAILER-DAEMON Thu Jan  1 00:00:00 1970\r\n";
+// Whether `text` starts with a From_ line in its layout and its CR LF:
+// "From ", the sender (MAILER-DAEMON or an address of printable ASCII with an
+// '@' inside it), a space, "Www Mmm dd hh:mm:ss yyyy" and " +0000".
+bool starts_with_from_line(std::string_view text) {
+  if (!text.starts_with("From ")) return false;
+  text.remove_prefix(5);
+  const std::size_t space = text.find(' ');
+  if (space == std::string_view::npos || space == 0 || space > 254) return false;
+  const std::string_view sender = text.substr(0, space);
+  if (sender != "MAILER-DAEMON") {
+    for (const char c : sender) {
+      if (c < 0x21 || c > 0x7e || std::string_view("\"<>(),;\\").find(c) != std::string_view::npos) return false;
+    }
+    if (sender.size() < 3 || sender.substr(1, sender.size() - 2).find('@') == std::string_view::npos) return false;
+  }
+  text.remove_prefix(space);
+  // " Www Mmm dd hh:mm:ss yyyy +0000\r\n": names from the lists, numbers as digits.
+  static constexpr std::string_view days = "MonTueWedThuFriSatSun";
+  static constexpr std::string_view months = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  static constexpr std::string_view layout = " www mmm dd 00:00:00 0000 +0000\r\n";
+  if (text.size() < layout.size()) return false;
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    const char want = layout[i];
+    const char c = text[i];
+    const bool ok = want == '0' ? digit(c) : want == 'd' ? digit(c) || (i == 9 && c == ' ') : want == 'w' || want == 'm' || c == want;
+    if (!ok) return false;
+  }
+  const std::string_view day = text.substr(1, 3);
+  const std::string_view month = text.substr(5, 3);
+  return days.find(day) % 3 == 0 && days.find(day) != std::string_view::npos && months.find(month) % 3 == 0 &&
+         months.find(month) != std::string_view::npos && digit(text[10]);
+}
 
 // Read or write sizes for a 16-bit choice: its low two bits pick one fixed
 // size, small random sizes, any random size, or both mixed.
@@ -89,7 +120,7 @@ std::int64_t marker_lines(std::string_view text) {
 // export held:
 // - every LF is preceded by a CR;
 // - a line of the mailbox starts at its first byte and after each LF; every
-//   line that starts with "From " is the full From line with its CR LF. Lines
+//   line that starts with "From " is a From_ line in its layout. Lines
 //   are delimited by LF alone: a lone CR in the export is data and stays
 //   inside its line, so the "From " of "x\rFrom y" is not at a line start
 //   and passes unquoted. The property is exact for LF-delimited lines and
@@ -104,7 +135,7 @@ void check_mailbox(std::string_view export_text, const pass_result& out) {
     if (mailbox[at] == '\n' && (at == 0 || mailbox[at - 1] != '\r')) fail("a LF without its CR", at);
     const bool line_start = at == 0 || mailbox[at - 1] == '\n';
     if (line_start && mailbox.substr(at).starts_with("From ")) {
-      if (!mailbox.substr(at).starts_with(full_from_line)) fail("a line starting with \"From \" that is not the From line", at);
+      if (!starts_with_from_line(mailbox.substr(at))) fail("a line starting with \"From \" that is not a From_ line", at);
       ++from_lines;
     }
   }

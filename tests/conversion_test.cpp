@@ -39,6 +39,12 @@ struct conversion_case {
 
 const std::vector<conversion_case>& cases() {
   const std::string x2047 = repeat("x", 2047);
+  // A mail header of `size` bytes, each line counted with its line feed.
+  const auto header_of = [](std::size_t size) {
+    const std::string first = "From: a@b.jp\nX: ";
+    return first + repeat("h", size - first.size() - 1) + "\n";
+  };
+  const std::string from_a = "From a@b.jp Thu Jan  1 00:00:00 1970 +0000\n";
   static const std::vector<conversion_case> table = {
       {"empty input", "", "", 0},
       {"no marker line", "text\n\nmore\n" + sep, "", 0},
@@ -73,6 +79,31 @@ const std::vector<conversion_case>& cases() {
        from + ">From here\n>>From there\n>>>From x\nFrom\n>From\n From x\nFROM x\nFrom:x\n> From x\n>From \n\n>From y\n\n",
        1},
       {"From lines in the header block are not written", marker + "From x\n\na\n\n" + sep, from + "a\n\n", 1},
+      // The mail's own header gives the From_ line; it is held until it ends.
+      {"a header ends at a blank line",
+       head + "From: a@b.jp\nDate: 5 Apr 2003 01:23:45\n\nbody\n\n" + sep,
+       "From a@b.jp Sat Apr  5 01:23:45 2003 +0000\nFrom: a@b.jp\nDate: 5 Apr 2003 01:23:45\n\nbody\n\n", 1},
+      {"a header ends at a line that is no field", head + "From: a@b.jp\nno field\nX: y\n\n" + sep,
+       from_a + "From: a@b.jp\nno field\nX: y\n\n", 1},
+      {"a header ends with the input", head + "From: a@b.jp\nSubject: x", from_a + "From: a@b.jp\nSubject: x", 0},
+      {"a header ends at the separator", head + "From: a@b.jp\n" + sep + "b\n\n" + sep,
+       from_a + "From: a@b.jp\n" + sep + "b\n\n", 1},
+      {"a header and nothing after it", head + "From: a@b.jp\n\n" + sep, from_a + "From: a@b.jp\n\n", 1},
+      {"no header: the first line is no field", head + "body\nFrom: a@b.jp\n\n" + sep,
+       from + "body\nFrom: a@b.jp\n\n", 1},
+      {"no header: a continuation line first", head + " x\nFrom: a@b.jp\n\n" + sep, from + " x\nFrom: a@b.jp\n\n", 1},
+      {"folded fields", head + "Subject: a\n b\nFrom:\n\t<a@b.jp>\n\n" + sep,
+       from_a + "Subject: a\n b\nFrom:\n\t<a@b.jp>\n\n", 1},
+      {"held header lines are quoted as any other", head + "From : a@b.jp\n>From: c\n\n>From x\n\n" + sep,
+       from_a + ">From : a@b.jp\n>From: c\n\n>>From x\n\n", 1},
+      {"a header of 65,536 bytes is held", head + header_of(65536) + "\n" + sep, from_a + header_of(65536) + "\n", 1},
+      {"a header of 65,537 bytes is not", head + header_of(65537) + "\n" + sep, from + header_of(65537) + "\n", 1},
+      {"a header line in pieces", head + "Subject: " + repeat("s", 5000) + "\nFrom: <a@b.jp>\n\n" + sep,
+       "From a@b.jp Thu Jan  1 00:00:00 1970 +0000\nSubject: " + repeat("s", 5000) + "\nFrom: <a@b.jp>\n\n", 1},
+      {"a field name decided in a later piece", head + "From" + repeat(" ", 3000) + ": a@b.jp\n\n" + sep,
+       from_a + ">From" + repeat(" ", 3000) + ": a@b.jp\n\n", 1},
+      {"a long first line that is no field", head + "Subject: a\n" + x2047 + x2047 + "\nFrom: a@b.jp\n\n" + sep,
+       from + "Subject: a\n" + x2047 + x2047 + "\nFrom: a@b.jp\n\n", 1},
       // A line longer than the line buffer is one line, wherever it is cut.
       {"2047-byte line in the header block", marker + x2047 + "\nh\n\na\n\n" + sep, from + "a\n\n", 1},
       {"4094-byte line in the header block", marker + x2047 + x2047 + "\nh\n\na\n\n" + sep, from + "a\n\n", 1},

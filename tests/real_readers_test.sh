@@ -3,7 +3,12 @@
 # usage: real_readers_test.sh [emulator...] program
 source "$(dirname "$0")/common.sh"
 
+# One line per message of the example: its Subject, its From_ line (after
+# "From "), and the received time that the From_ line gives in seconds since
+# 1970, as the headers give them.
 subjects="$tests_dir/fixtures/example-subjects.txt"
+from_lines="$tests_dir/fixtures/example-from-lines.txt"
+received_times="$tests_dir/fixtures/example-received-times.txt"
 count=$(wc -l <"$subjects")
 
 # A reader that is missing fails the run in CI and is skipped elsewhere.
@@ -24,16 +29,16 @@ end_case
 
 new_case python_mailbox
 if have python3; then
-  python3 - "$mailbox" >"$dir/subjects" <<'PY' || fail "python3 could not read the mailbox"
+  python3 - "$mailbox" "$dir/subjects" "$dir/from-lines" <<'PY' || fail "python3 could not read the mailbox"
 import mailbox, sys
 box = mailbox.mbox(sys.argv[1], create=False)
-for message in box:
-    if message.get_from().rstrip("\r") != "MAILER-DAEMON Thu Jan  1 00:00:00 1970":
-        sys.exit("unexpected From line: %r" % message.get_from())
-    print(message["Subject"])
+with open(sys.argv[2], "w") as subjects, open(sys.argv[3], "w") as from_lines:
+    for message in box:
+        print(message["Subject"].rstrip("\r"), file=subjects)
+        print(message.get_from().rstrip("\r"), file=from_lines)
 PY
-  sed -i 's/\r$//' "$dir/subjects"
   expect_bytes "subjects" "$dir/subjects" "$subjects"
+  expect_bytes "From_ lines" "$dir/from-lines" "$from_lines"
   end_case
 fi
 
@@ -43,11 +48,15 @@ if have doveadm; then
   mkdir -p "$box"
   cp "$mailbox" "$box/inbox"
   [ "$(id -u)" -ne 0 ] || chown -R 65534:65534 "$box"
-  "${unprivileged[@]}" env -i HOME="$box" USER="$(id -un 65534 2>/dev/null || id -un)" PATH=/usr/bin:/bin \
+  # In Tokyo's time zone, so that a From_ date read as local time would show.
+  "${unprivileged[@]}" env -i TZ=Asia/Tokyo HOME="$box" USER="$(id -un 65534 2>/dev/null || id -un)" PATH=/usr/bin:/bin \
     doveadm -o "mail_location=mbox:$box:INBOX=$box/inbox:INDEX=MEMORY" \
-    fetch 'hdr.subject' mailbox INBOX all >"$dir/fetched" 2>"$dir/doveadm-errors" || fail "doveadm failed: $(cat "$dir/doveadm-errors")"
+    fetch 'hdr.subject date.received.unixtime' mailbox INBOX all >"$dir/fetched" 2>"$dir/doveadm-errors" ||
+    fail "doveadm failed: $(cat "$dir/doveadm-errors")"
   sed -n 's/^hdr\.subject: //p' "$dir/fetched" | sed 's/\r$//' >"$dir/subjects"
   expect_bytes "subjects" "$dir/subjects" "$subjects"
+  sed -n 's/^date\.received\.unixtime: //p' "$dir/fetched" >"$dir/received-times"
+  expect_bytes "received times" "$dir/received-times" "$received_times"
   [ ! -s "$dir/doveadm-errors" ] || fail "doveadm complained: $(cat "$dir/doveadm-errors")"
   end_case
 fi

@@ -1,0 +1,377 @@
+// mail_header: reading addresses and dates out of header fields, and writing the From_ line.
+#include "conversion/mail_header.h"
+
+#include <cstring>
+
+namespace cabinet2mbox {
+
+namespace {
+
+constexpr std::string_view placeholder_sender = "MAILER-DAEMON";
+constexpr std::int64_t last_instant = 253402300799;  // 9999-12-31 23:59:59 UTC
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// Calls `take` with each byte of `text` that lies outside comments "( ... )"
+// (nested, with '\' quoting the next byte inside them), passing over line
+// feeds, until `take` returns false.
+template <typename take_byte>
+void for_each_outside_comments(std::string_view text, take_byte take) {
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') continue;
+    if (depth > 0) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        --depth;
+      }
+      continue;
+    }
+    if (c == '(') {
+      depth = 1;
+      continue;
+    }
+    if (!take(c)) return;
+  }
+}
+
+// Gathers an address without its surrounding spaces, tabs and CRs; more than
+// 254 bytes between them make it too long.
+class address_builder {
+public:
+  void put(char c) {
+    if (c == '\n') return;
+    if (is_space(c)) {
+      if (out_.size > 0) ++pending_spaces_;
+      return;
+    }
+    if (out_.size + pending_spaces_ + 1 > sizeof out_.text) {
+      too_long_ = true;
+      return;
+    }
+    for (; pending_spaces_ > 0; --pending_spaces_) out_.text[out_.size++] = ' ';
+    out_.text[out_.size++] = c;
+  }
+
+  mail_address finish() {
+    if (too_long_) return {address_kind::none, {}, 0};
+    if (out_.size == 0) return {address_kind::empty, {}, 0};
+    std::string_view address = out_.view();
+    // A source route "@a,@b:" in front is dropped.
+    if (address.front() == '@') {
+      if (const std::size_t colon = address.rfind(':'); colon != std::string_view::npos) {
+        address.remove_prefix(colon + 1);
+      }
+    }
+    if (!counts(address)) return {address_kind::none, {}, 0};
+    mail_address result{address_kind::valid, {}, address.size()};
+    std::memcpy(result.text, address.data(), address.size());
+    return result;
+  }
+
+private:
+  static bool counts(std::string_view address) {
+    if (address.empty() || address.size() > 254) return false;
+    for (const char c : address) {
+      if (c < 0x21 || c > 0x7e || std::strchr("\"<>(),;\\", c) != nullptr) return false;
+    }
+    return address.size() >= 3 && address.substr(1, address.size() - 2).find('@') != std::string_view::npos;
+  }
+
+  mail_address out_{address_kind::valid, {}, 0};
+  std::size_t pending_spaces_ = 0;
+  bool too_long_ = false;
+};
+
+// The words of a date: split at spaces, tabs, CRs and commas, outside
+// comments. Only the first few matter.
+struct date_words {
+  static constexpr std::size_t max_words = 6;
+  static constexpr std::size_t max_size = 10;
+  char text[max_words][max_size];
+  std::size_t size[max_words];
+  std::size_t count = 0;
+
+  // The i-th word; empty when there is none, or when it is longer than any
+  // word of a date, which matches nothing either.
+  std::string_view word(std::size_t i) const {
+    if (i >= count || size[i] > max_size) return {};
+    return {text[i], size[i]};
+  }
+};
+
+date_words split_date(std::string_view value) {
+  date_words words{};
+  bool in_word = false;
+  for_each_outside_comments(value, [&](char c) {
+    if (is_space(c) || c == ',') {
+      in_word = false;
+      return true;
+    }
+    if (!in_word) {
+      if (words.count == date_words::max_words) return false;
+      in_word = true;
+      words.size[words.count++] = 0;
+    }
+    std::size_t& size = words.size[words.count - 1];
+    if (size < date_words::max_size) words.text[words.count - 1][size] = c;
+    ++size;
+    return true;
+  });
+  return words;
+}
+
+// A number of `min` to `max` digits, or -1.
+int number(std::string_view word, std::size_t min, std::size_t max) {
+  if (word.size() < min || word.size() > max) return -1;
+  int value = 0;
+  for (const char c : word) {
+    if (!is_digit(c)) return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+constexpr std::string_view month_names[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                            "jul", "aug", "sep", "oct", "nov", "dec"};
+constexpr std::string_view day_names[] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
+constexpr std::string_view long_day_names[] = {"monday", "tuesday", "wednesday", "thursday",
+                                               "friday", "saturday", "sunday"};
+
+bool is_day_name(std::string_view word) {
+  for (std::size_t i = 0; i < 7; ++i) {
+    if (equal_ignoring_case(word, day_names[i]) || equal_ignoring_case(word, long_day_names[i])) return true;
+  }
+  return false;
+}
+
+int month_of(std::string_view word) {
+  for (int i = 0; i < 12; ++i) {
+    if (equal_ignoring_case(word, month_names[i])) return i + 1;
+  }
+  return 0;
+}
+
+// The zone's offset east of UTC in seconds; a word that is no zone, or none, is UTC.
+int zone_offset(std::string_view word) {
+  if ((word.size() == 5 || word.size() == 6) && (word[0] == '+' || word[0] == '-')) {
+    int hours = number(word.substr(1, 2), 2, 2);
+    int minutes = -1;
+    if (word.size() == 5) {
+      minutes = number(word.substr(3, 2), 2, 2);
+    } else if (word[3] == ':') {
+      minutes = number(word.substr(4, 2), 2, 2);
+    }
+    if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59) return 0;
+    const int offset = hours * 3600 + minutes * 60;
+    return word[0] == '-' ? -offset : offset;
+  }
+  static constexpr struct {
+    std::string_view name;
+    int hours;
+  } names[] = {{"ut", 0},   {"utc", 0},  {"gmt", 0},  {"z", 0},    {"est", -5}, {"edt", -4}, {"cst", -6},
+               {"cdt", -5}, {"mst", -7}, {"mdt", -6}, {"pst", -8}, {"pdt", -7}, {"jst", 9}};
+  for (const auto& zone : names) {
+    if (equal_ignoring_case(word, zone.name)) return zone.hours * 3600;
+  }
+  return 0;
+}
+
+bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int days_in_month(int year, int month) {
+  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && is_leap(year) ? 29 : days[month - 1];
+}
+
+// Days from 1970-01-01 to the given day of the proleptic Gregorian calendar.
+std::int64_t days_from_civil(int year, int month, int day) {
+  const int y = month <= 2 ? year - 1 : year;
+  const int era = y / 400;  // years here are never negative
+  const int year_of_era = y - era * 400;
+  const int day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return static_cast<std::int64_t>(era) * 146097 + day_of_era - 719468;
+}
+
+struct civil_time {
+  int year, month, day, hour, minute, second, weekday;  // weekday 0 is Monday
+};
+
+civil_time civil_from_seconds(std::int64_t seconds) {
+  const std::int64_t days = seconds / 86400;
+  const auto second_of_day = static_cast<int>(seconds % 86400);
+  const std::int64_t z = days + 719468;
+  const std::int64_t era = z / 146097;
+  const auto day_of_era = static_cast<int>(z - era * 146097);
+  const int year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const int day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const int mp = (5 * day_of_year + 2) / 153;
+  const int day = day_of_year - (153 * mp + 2) / 5 + 1;
+  const int month = mp < 10 ? mp + 3 : mp - 9;
+  const auto year = static_cast<int>(year_of_era + era * 400 + (month <= 2 ? 1 : 0));
+  const auto weekday = static_cast<int>((days + 3) % 7);  // 1970-01-01 was a Thursday
+  return {year, month, day, second_of_day / 3600, second_of_day / 60 % 60, second_of_day % 60, weekday};
+}
+
+char* put_text(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+char* put_two_digits(char* out, int value, char pad) {
+  out[0] = value < 10 ? pad : static_cast<char>('0' + value / 10);
+  out[1] = static_cast<char>('0' + value % 10);
+  return out + 2;
+}
+
+}  // namespace
+
+mail_address address_of(std::string_view value) {
+  address_builder builder;
+  if (const std::size_t open = value.find('<'); open != std::string_view::npos) {
+    const std::size_t close = value.find('>', open + 1);
+    if (close == std::string_view::npos) return {address_kind::none, {}, 0};
+    for (const char c : value.substr(open + 1, close - open - 1)) builder.put(c);
+  } else {
+    for_each_outside_comments(value, [&](char c) {
+      if (c == ',') return false;
+      builder.put(c);
+      return true;
+    });
+  }
+  return builder.finish();
+}
+
+std::optional<std::int64_t> parse_mail_date(std::string_view value) {
+  const date_words words = split_date(value);
+  std::size_t at = is_day_name(words.word(0)) ? 1 : 0;
+  const int day = number(words.word(at++), 1, 2);
+  const int month = month_of(words.word(at++));
+  const std::string_view year_word = words.word(at++);
+  int year = number(year_word, 2, 4);
+  if (day < 1 || month == 0 || year < 0) return std::nullopt;
+  if (year_word.size() == 2) year += year < 50 ? 2000 : 1900;
+  if (year_word.size() == 3) year += 1900;
+
+  // hh:mm or hh:mm:ss, each 1 or 2 digits.
+  const std::string_view time = words.word(at++);
+  int parts[3] = {0, 0, 0};
+  std::size_t part_count = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= time.size(); ++i) {
+    if (i < time.size() && time[i] != ':') continue;
+    if (part_count == 3) return std::nullopt;
+    parts[part_count] = number(time.substr(start, i - start), 1, 2);
+    if (parts[part_count++] < 0) return std::nullopt;
+    start = i + 1;
+  }
+  if (part_count < 2) return std::nullopt;
+  const int hour = parts[0], minute = parts[1];
+  int second = parts[2];
+  if (second == 60) second = 59;
+  if (day > days_in_month(year, month) || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+
+  const std::int64_t local = days_from_civil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+  const std::int64_t instant = local - zone_offset(words.word(at));
+  if (instant < 0 || instant > last_instant) return std::nullopt;
+  return instant;
+}
+
+std::size_t format_from_line(std::string_view sender, std::int64_t seconds, char (&out)[from_line_capacity]) {
+  static constexpr std::string_view weekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+  static constexpr std::string_view months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const civil_time t = civil_from_seconds(seconds);
+  char* p = put_text(out, "From ");
+  p = put_text(p, sender.substr(0, 254));
+  *p++ = ' ';
+  p = put_text(p, weekdays[t.weekday]);
+  *p++ = ' ';
+  p = put_text(p, months[t.month - 1]);
+  *p++ = ' ';
+  p = put_two_digits(p, t.day, ' ');
+  *p++ = ' ';
+  p = put_two_digits(p, t.hour, '0');
+  *p++ = ':';
+  p = put_two_digits(p, t.minute, '0');
+  *p++ = ':';
+  p = put_two_digits(p, t.second, '0');
+  *p++ = ' ';
+  p = put_two_digits(p, t.year / 100, '0');
+  p = put_two_digits(p, t.year % 100, '0');
+  p = put_text(p, " +0000\n");
+  return static_cast<std::size_t>(p - out);
+}
+
+std::size_t from_line_for(std::string_view header, char (&out)[from_line_capacity]) {
+  // The first field of each name that the From_ line reads.
+  enum field_index { return_path, sender, from, date, field_count };
+  static constexpr std::string_view names[field_count] = {"return-path", "sender", "from", "date"};
+  std::string_view first[field_count] = {};
+  bool seen[field_count] = {};
+  std::optional<std::int64_t> received_date;
+
+  std::size_t at = 0;
+  while (at < header.size()) {
+    // A field: its field line and the continuation lines after it.
+    std::size_t end = header.find('\n', at);
+    while (end != std::string_view::npos && end + 1 < header.size() &&
+           (header[end + 1] == ' ' || header[end + 1] == '\t')) {
+      end = header.find('\n', end + 1);
+    }
+    if (end == std::string_view::npos) end = header.size();
+    const std::string_view field = header.substr(at, end - at);
+    at = end + 1;
+
+    const std::size_t colon = field.find(':');
+    if (colon == std::string_view::npos) continue;
+    std::string_view name = field.substr(0, colon);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+    const std::string_view value = field.substr(colon + 1);
+    if (equal_ignoring_case(name, "received")) {
+      if (received_date) continue;
+      if (const std::size_t semicolon = value.rfind(';'); semicolon != std::string_view::npos) {
+        received_date = parse_mail_date(value.substr(semicolon + 1));
+      }
+      continue;
+    }
+    for (int i = 0; i < field_count; ++i) {
+      if (!seen[i] && equal_ignoring_case(name, names[i])) {
+        seen[i] = true;
+        first[i] = value;
+      }
+    }
+  }
+
+  // An empty Return-Path: is a bounce: no other field is looked at. An empty
+  // or unusable address in the others yields nothing, like a missing field.
+  std::string_view sender_address = placeholder_sender;
+  mail_address address{address_kind::none, {}, 0};
+  if (seen[return_path]) address = address_of(first[return_path]);
+  if (address.kind != address_kind::empty) {
+    if (address.kind != address_kind::valid && seen[sender]) address = address_of(first[sender]);
+    if (address.kind != address_kind::valid && seen[from]) address = address_of(first[from]);
+  }
+  if (address.kind == address_kind::valid) sender_address = address.view();
+
+  std::optional<std::int64_t> when = received_date;
+  if (!when && seen[date]) when = parse_mail_date(first[date]);
+  return format_from_line(sender_address, when.value_or(0), out);
+}
+
+}  // namespace cabinet2mbox

@@ -1,0 +1,48 @@
+// mail_header: the envelope sender and the delivery date that a message's own mail header gives its From_ line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace cabinet2mbox {
+
+// Room for the longest From_ line: "From ", a 254-byte address, a space,
+// "Www Mmm dd hh:mm:ss yyyy", " +0000" and the line feed.
+inline constexpr std::size_t from_line_capacity = 5 + 254 + 1 + 24 + 6 + 1;
+
+// An address as a field's value gives it. Values are read unfolded: a line
+// feed in them (before a continuation line) is passed over.
+enum class address_kind { none, empty, valid };
+struct mail_address {
+  address_kind kind;
+  char text[254];
+  std::size_t size;
+  std::string_view view() const { return {text, size}; }
+};
+// The address of a Return-Path:, Sender: or From: value: between the first
+// '<' and the next '>' when there is a '<', else the value without comments
+// up to its first ','; without surrounding spaces, tabs and CRs, and without
+// a source route. It counts (valid) only with 1 to 254 printable ASCII bytes
+// other than " < > ( ) , ; \ and an '@' that is neither the first nor the last.
+mail_address address_of(std::string_view value);
+
+// The instant, in seconds since 1970-01-01 00:00:00 UTC, of a date such as
+// "Sat, 5 Apr 2003 10:23:45 +0900 (JST)"; nothing when the value is not such a
+// date or lies outside 1970 to 9999.
+std::optional<std::int64_t> parse_mail_date(std::string_view value);
+
+// "From <sender> Www Mmm dd hh:mm:ss yyyy +0000\n", the time in UTC. Returns
+// the size written into `out`. `sender` has at most 254 bytes.
+std::size_t format_from_line(std::string_view sender, std::int64_t seconds, char (&out)[from_line_capacity]);
+
+// The From_ line for a message whose mail header is `header`: its field and
+// continuation lines, each ended by a line feed (the last one may lack it).
+// The sender is the first Return-Path: address ("<>" gives MAILER-DAEMON),
+// else the first Sender:, else the first From:, else MAILER-DAEMON; the date
+// the first Received: field whose text after its last ';' is a date, else
+// the first Date:, else the start of 1970.
+std::size_t from_line_for(std::string_view header, char (&out)[from_line_capacity]);
+
+}  // namespace cabinet2mbox

@@ -1,0 +1,201 @@
+// Tests of what a message's own header gives its From_ line: dates, addresses, and the line itself.
+#include "conversion/mail_header.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace cabinet2mbox {
+namespace {
+
+constexpr std::int64_t sat_5_apr_2003_012345 = 1049505825;  // Sat, 5 Apr 2003 01:23:45 UTC
+
+TEST(parse_mail_date, reads_the_forms_of_a_mail_date) {
+  const std::optional<std::int64_t> none;
+  const struct {
+    const char* value;
+    std::optional<std::int64_t> instant;
+  } cases[] = {
+      {"Sat, 5 Apr 2003 10:23:45 +0900", sat_5_apr_2003_012345},
+      {"5 Apr 2003 10:23:45 +0900", sat_5_apr_2003_012345},
+      {"Saturday, 05 Apr 2003 10:23:45 +0900", sat_5_apr_2003_012345},
+      {"sAT, 5 aPR 2003 01:23:45 gmt", sat_5_apr_2003_012345},
+      {"Mon, 5 Apr 2003 01:23:45 +0000", sat_5_apr_2003_012345},  // the day name is never checked
+      {"  Sat,5 Apr 2003  01:23:45\t+0000 ", sat_5_apr_2003_012345},
+      {"Sat, 5 Apr 2003 01:23 +0000", sat_5_apr_2003_012345 - 45},
+      {"5 Apr 2003 1:23:45", sat_5_apr_2003_012345},  // no zone: UTC
+      {"5 Apr 03 01:23:45 UT", sat_5_apr_2003_012345},
+      {"5 Apr 103 01:23:45 UTC", sat_5_apr_2003_012345},
+      {"1 Jan 49 00:00:00 Z", 2493072000},
+      {"1 Jan 70 00:00:00 +0000", 0},
+      {"1 Jan 99 00:00:00 +0000", 915148800},
+      {"1 Jan 50 00:00:00 +0000", none},  // 1950
+      {"31 Dec 1998 23:59:60 +0000", 915148799},
+      {"31 Dec 1998 23:59:61 +0000", none},
+      // Zones.
+      {"5 Apr 2003 10:23:45 +09:00", sat_5_apr_2003_012345},
+      {"5 Apr 2003 01:23:45 -0000", sat_5_apr_2003_012345},
+      {"5 Apr 2003 01:23:45 +2359", sat_5_apr_2003_012345 - 86340},
+      {"5 Apr 2003 01:23:45 -23:59", sat_5_apr_2003_012345 + 86340},
+      {"5 Apr 2003 01:23:45 +2400", sat_5_apr_2003_012345},  // no zone: UTC
+      {"5 Apr 2003 01:23:45 +0960", sat_5_apr_2003_012345},
+      {"5 Apr 2003 01:23:45 +090", sat_5_apr_2003_012345},
+      {"5 Apr 2003 01:23:45 XYZ", sat_5_apr_2003_012345},
+      {"4 Apr 2003 20:23:45 EST", sat_5_apr_2003_012345},
+      {"4 Apr 2003 21:23:45 edt", sat_5_apr_2003_012345},
+      {"4 Apr 2003 19:23:45 CST", sat_5_apr_2003_012345},
+      {"4 Apr 2003 20:23:45 CDT", sat_5_apr_2003_012345},
+      {"4 Apr 2003 18:23:45 MST", sat_5_apr_2003_012345},
+      {"4 Apr 2003 19:23:45 MDT", sat_5_apr_2003_012345},
+      {"4 Apr 2003 17:23:45 PST", sat_5_apr_2003_012345},
+      {"4 Apr 2003 18:23:45 pdt", sat_5_apr_2003_012345},
+      {"5 Apr 2003 10:23:45 JST and anything after it", sat_5_apr_2003_012345},
+      // Comments, commas and folding.
+      {"Sat, 5 Apr 2003 10:23:45 +0900 (JST)", sat_5_apr_2003_012345},
+      {"(a (nested) comment) Sat, 5 Apr 2003 10:23:45 +0900", sat_5_apr_2003_012345},
+      {"(a quoted \\) is no end) 5 Apr 2003 10:23:45 +0900", sat_5_apr_2003_012345},
+      {"5 Apr 2003 01:23:45 (no zone) JST", sat_5_apr_2003_012345 - 9 * 3600},
+      {"Sat,,5,Apr,2003,01:23:45", sat_5_apr_2003_012345},
+      {"Sat, 5 Apr 2003\n 10:23:45\n\t+0900", sat_5_apr_2003_012345},
+      // Days that exist and days that do not.
+      {"30 Apr 2003 00:00:00", 1051660800},
+      {"31 Apr 2003 00:00:00", none},
+      {"29 Feb 2004 00:00:00", 1078012800},
+      {"29 Feb 2000 00:00:00", 951782400},
+      {"29 Feb 2003 00:00:00", none},
+      {"29 Feb 2100 00:00:00", none},
+      {"0 Jan 2003 00:00:00", none},
+      {"5 Apr 2003 24:00:00", none},
+      {"5 Apr 2003 23:60:00", none},
+      // The range of the instant.
+      {"1 Jan 1970 00:00:00 +0000", 0},
+      {"31 Dec 1969 23:59:59 +0000", none},
+      {"1 Jan 1970 08:59:59 +0900", none},
+      {"31 Dec 9999 23:59:59 +0000", 253402300799},
+      {"31 Dec 9999 23:59:59 -0001", none},
+      // Other forms.
+      {"Sat Apr  5 01:23:45 2003", none},
+      {"yesterday", none},
+      {"", none},
+      {"5 April 2003 01:23:45", none},
+      {"5 Apr 20031 01:23:45", none},
+      {"5 Apr 2003 01:23:45:67", none},
+      {"5 Apr 2003 012:23:45", none},
+      {"5 Apr 2003", none},
+      {"123 Apr 2003 01:23:45", none},
+      {"5 Apr 2003 01:23:45678901234", none},
+      {"5 Apr 2003 01:23:45 +090000000000", sat_5_apr_2003_012345},  // a long word is no zone
+      {"Wednesdays, 5 Apr 2003 01:23:45", none},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse_mail_date(c.value), c.instant) << c.value;
+  }
+}
+
+TEST(address_of, takes_the_address_alone) {
+  const std::string long_local(249, 'a');
+  const struct {
+    std::string value;
+    address_kind kind;
+    std::string address;
+  } cases[] = {
+      {"<taro@example.jp>", address_kind::valid, "taro@example.jp"},
+      {"Taro Yamada <taro@example.jp>", address_kind::valid, "taro@example.jp"},
+      {"=?ISO-2022-JP?B?GyRCOzNFRBsoQg==?= < taro@example.jp >", address_kind::valid, "taro@example.jp"},
+      {"\x8e\x52\x93\x63 <taro@example.jp>", address_kind::valid, "taro@example.jp"},
+      {"Taro\n <taro@example.jp>", address_kind::valid, "taro@example.jp"},
+      {"taro@example.jp (Taro Yamada)", address_kind::valid, "taro@example.jp"},
+      {"taro(a (nested) comment)@example.jp", address_kind::valid, "taro@example.jp"},
+      {"taro@example.jp, hanako@example.jp", address_kind::valid, "taro@example.jp"},
+      {" \t taro@example.jp\r ", address_kind::valid, "taro@example.jp"},
+      {"<@a.example,@b.example:taro@example.jp>", address_kind::valid, "taro@example.jp"},
+      {"a@b", address_kind::valid, "a@b"},
+      {"a@b@c", address_kind::valid, "a@b@c"},
+      {long_local + "@b.jp", address_kind::valid, long_local + "@b.jp"},  // 254 bytes
+      {long_local + "@bc.jp", address_kind::none, ""},                      // 255 bytes
+      {"<>", address_kind::empty, ""},
+      {"< \t>", address_kind::empty, ""},
+      {"", address_kind::empty, ""},
+      {"<taro@example.jp", address_kind::none, ""},
+      {"taro", address_kind::none, ""},
+      {"@example.jp", address_kind::none, ""},
+      {"taro@", address_kind::none, ""},
+      {"\x8e\x52\x93\x63@example.jp", address_kind::none, ""},
+      {"\"Taro\" taro@example.jp", address_kind::none, ""},
+      {"<taro yamada@example.jp>", address_kind::none, ""},
+      {"<taro;@example.jp>", address_kind::none, ""},
+      {"<taro\\@example.jp>", address_kind::none, ""},
+  };
+  for (const auto& c : cases) {
+    const mail_address got = address_of(c.value);
+    EXPECT_EQ(got.kind, c.kind) << c.value;
+    EXPECT_EQ(got.view(), c.address) << c.value;
+  }
+}
+
+std::string from_line(std::string_view header) {
+  char out[from_line_capacity];
+  return {out, from_line_for(header, out)};
+}
+
+TEST(from_line_for, takes_the_sender_and_the_delivery_date_from_the_header) {
+  const std::string date = "Date: Sat, 5 Apr 2003 10:23:45 +0900\n";
+  const std::string when = " Sat Apr  5 01:23:45 2003 +0000\n";
+  const std::string epoch = " Thu Jan  1 00:00:00 1970 +0000\n";
+  const struct {
+    const char* name;
+    std::string header;
+    std::string from_line;
+  } cases[] = {
+      {"nothing", "", "From MAILER-DAEMON" + epoch},
+      {"no field of use", "Subject: hello\nTo: a@b.jp\n", "From MAILER-DAEMON" + epoch},
+      {"From and Date", "From: Taro <taro@example.jp>\n" + date, "From taro@example.jp" + when},
+      {"Sender before From", "From: a@from.jp\nSender: b@sender.jp\n", "From b@sender.jp" + epoch},
+      {"Return-Path first", "From: a@from.jp\nSender: b@sender.jp\nReturn-Path: <c@path.jp>\n",
+       "From c@path.jp" + epoch},
+      {"a bounce", "Return-Path: <>\nFrom: a@from.jp\n" + date, "From MAILER-DAEMON" + when},
+      {"an unusable Return-Path", "Return-Path: <c>\nSender: <>\nFrom: a@from.jp\n", "From a@from.jp" + epoch},
+      {"only the first of each", "From: Taro\nFrom: a@from.jp\n", "From MAILER-DAEMON" + epoch},
+      {"names in any case, spaces before ':'", "FROM \t: a@from.jp\nreturn-PATH:<c@path.jp>\n",
+       "From c@path.jp" + epoch},
+      {"a folded From", "From: =?ISO-2022-JP?B?GyRCOzNFRBsoQg==?=\n <taro@example.jp>\n", "From taro@example.jp" + epoch},
+      {"the top Received", "Received: from a by b; Sat, 5 Apr 2003 10:23:45 +0900\nReceived: from c; 1 Jan 2000 00:00:00\n" + date,
+       "From MAILER-DAEMON" + when},
+      {"a Received without ';' or date is passed over",
+       "Received: from a by b\nReceived: by c; not a date\nReceived: by d (x; y);\n\tSat, 5 Apr 2003 10:23:45 +0900\n"
+       "Date: 1 Jan 2000 00:00:00\n",
+       "From MAILER-DAEMON" + when},
+      {"after the last ';'", "Received: from a; by b; 5 Apr 2003 01:23:45\n", "From MAILER-DAEMON" + when},
+      {"Date when no Received parses", "Received: from a\n" + date, "From MAILER-DAEMON" + when},
+      {"only the first Date", "Date: soon\n" + date, "From MAILER-DAEMON" + epoch},
+      {"a last line without its line feed", "From: a@from.jp\nDate: 5 Apr 2003 01:23:45", "From a@from.jp" + when},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(from_line(c.header), c.from_line) << c.name;
+  }
+}
+
+TEST(format_from_line, writes_the_date_in_utc_in_the_asctime_layout) {
+  const struct {
+    std::int64_t seconds;
+    const char* date;
+  } cases[] = {
+      {0, "Thu Jan  1 00:00:00 1970"},
+      {sat_5_apr_2003_012345, "Sat Apr  5 01:23:45 2003"},
+      {951782400, "Tue Feb 29 00:00:00 2000"},
+      {1071822600, "Fri Dec 19 08:30:00 2003"},
+      {253402300799, "Fri Dec 31 23:59:59 9999"},
+  };
+  for (const auto& c : cases) {
+    char out[from_line_capacity];
+    EXPECT_EQ(std::string(out, format_from_line("a@b", c.seconds, out)), "From a@b " + std::string(c.date) + " +0000\n");
+  }
+  const std::string longest = std::string(249, 'a') + "@b.jp";
+  char out[from_line_capacity];
+  EXPECT_EQ(format_from_line(longest, 253402300799, out), from_line_capacity);
+}
+
+}  // namespace
+}  // namespace cabinet2mbox
