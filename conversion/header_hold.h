@@ -2,6 +2,7 @@
 #pragma once
 
 #include "conversion/line.h"
+#include "conversion/mail_header.h"
 
 #include <cstddef>
 #include <memory>
@@ -22,7 +23,9 @@ public:
     too_long,    // holding it would pass the capacity
   };
 
-  header_hold() : buffer_(new char[capacity]) {}
+  // Held lines end with CR LF, as the mailbox gets them: at most one byte
+  // more than the line counts for.
+  header_hold() : buffer_(new char[2 * capacity]) {}
   header_hold(const header_hold&) = delete;
   header_hold& operator=(const header_hold&) = delete;
 
@@ -31,31 +34,46 @@ public:
   // to hold, is not taken; the pieces of it taken before stay in held().
   verdict take(const line& l);
 
-  // Everything held, in order: each held line with a line feed, and then the
-  // start of a line whose kind its pieces so far have not decided.
+  // The header's whole lines, each with CR LF, as the mailbox gets them
+  // unless needs_quoting(); then the start of a line whose kind its pieces
+  // so far have not decided.
   std::string_view held() const { return {buffer_.get(), size_}; }
-  // The header's field and continuation lines, without an undecided line.
-  std::string_view header() const { return {buffer_.get(), header_size_}; }
-  bool empty() const { return size_ == 0; }
+  std::size_t whole_lines_size() const { return whole_size_; }
+  // Whether a held line starts as a From line does, to be quoted.
+  bool needs_quoting() const { return needs_quoting_; }
 
-  void clear() {
-    size_ = 0;
-    header_size_ = 0;
-    scan_ = line_scan::line_start;
-  }
+  // The From_ line that the fields held so far give.
+  std::size_t from_line(char (&out)[from_line_capacity]);
+
+  void clear();
 
 private:
   // How far the current line has shown its kind: a field line is a name of
   // printable ASCII other than ':', optional spaces or tabs, then ':'; a
   // continuation line begins with a space or a tab after a field line.
   enum class line_scan { line_start, name, space, header_line, other };
-  line_scan scan(std::string_view text);
+  // Scans text of the current line; returns the index of the ':' that ends
+  // a field name in it, or text.size().
+  std::size_t scan(std::string_view text);
+  void end_name(std::string_view name, char next);
+  // The open field's value ends at `end`.
+  void close_field(std::size_t end);
 
   std::unique_ptr<char[]> buffer_;
-  std::size_t size_ = 0;
-  std::size_t header_size_ = 0;
-  std::size_t name_size_ = 0;
+  std::size_t size_ = 0;        // bytes held
+  std::size_t counted_ = 0;     // the same, each line end counted as one byte
+  std::size_t whole_size_ = 0;  // bytes of the whole lines held
+  bool needs_quoting_ = false;
+
   line_scan scan_ = line_scan::line_start;
+  std::size_t line_start_ = 0;  // where the current line starts in the buffer
+  std::size_t name_size_ = 0;
+  field_name name_ = field_name::other;
+
+  header_fields fields_;
+  field_name open_field_ = field_name::other;  // the field whose value runs from value_start_
+  std::size_t value_start_ = 0;
+  bool field_open_ = false;
 };
 
 }  // namespace cabinet2mbox

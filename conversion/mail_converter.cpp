@@ -3,8 +3,6 @@
 
 #include "conversion/mail_header.h"
 
-#include <cstring>
-
 namespace cabinet2mbox {
 
 namespace {
@@ -17,22 +15,24 @@ void mail_converter::release_header(header_hold::verdict verdict) {
     mailbox_.write_text(placeholder_from_line);
   } else {
     char from_line[from_line_capacity];
-    mailbox_.write_text({from_line, from_line_for(hold_.header(), from_line)});
+    mailbox_.write_text({from_line, hold_.from_line(from_line)});
   }
-  // Each held line ends with a line feed, but for the start of a line that
-  // was still undecided: the piece that follows it continues it.
+  // The whole lines are held as the mailbox gets them, unless one of them
+  // is to be quoted; then each goes through copy().
   const std::string_view held = hold_.held();
-  std::size_t at = 0;
-  while (at < held.size()) {
-    const char* const start = held.data() + at;
-    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', held.size() - at));
-    if (lf == nullptr) {
-      copy({start, held.size() - at, false, false, false});
-      break;
+  const std::string_view whole = held.substr(0, hold_.whole_lines_size());
+  if (!hold_.needs_quoting()) {
+    mailbox_.write_raw(whole);
+  } else {
+    std::size_t at = 0;
+    while (at < whole.size()) {
+      const std::size_t lf = whole.find('\n', at);
+      copy(whole_line(whole.data() + at, whole.data() + lf, false));
+      at = lf + 1;
     }
-    copy({start, static_cast<std::size_t>(lf - start), true, false, false});
-    at = static_cast<std::size_t>(lf - held.data()) + 1;
   }
+  // The start of a line still undecided: the piece that follows continues it.
+  if (whole.size() < held.size()) copy({held.data() + whole.size(), held.size() - whole.size(), false, false, false});
   hold_.clear();
 }
 

@@ -87,7 +87,13 @@ private:
   static bool counts(std::string_view address) {
     if (address.empty() || address.size() > 254) return false;
     for (const char c : address) {
-      if (c < 0x21 || c > 0x7e || std::strchr("\"<>(),;\\", c) != nullptr) return false;
+      if (c < 0x21 || c > 0x7e) return false;
+      switch (c) {
+        case '"': case '<': case '>': case '(': case ')': case ',': case ';': case '\\':
+          return false;
+        default:
+          break;
+      }
     }
     return address.size() >= 3 && address.substr(1, address.size() - 2).find('@') != std::string_view::npos;
   }
@@ -318,59 +324,63 @@ std::size_t format_from_line(std::string_view sender, std::int64_t seconds, char
   return static_cast<std::size_t>(p - out);
 }
 
-std::size_t from_line_for(std::string_view header, char (&out)[from_line_capacity]) {
-  // The first field of each name that the From_ line reads.
-  enum field_index { return_path, sender, from, date, field_count };
-  static constexpr std::string_view names[field_count] = {"return-path", "sender", "from", "date"};
-  std::string_view first[field_count] = {};
-  bool seen[field_count] = {};
-  std::optional<std::int64_t> received_date;
-
-  std::size_t at = 0;
-  while (at < header.size()) {
-    // A field: its field line and the continuation lines after it.
-    std::size_t end = header.find('\n', at);
-    while (end != std::string_view::npos && end + 1 < header.size() &&
-           (header[end + 1] == ' ' || header[end + 1] == '\t')) {
-      end = header.find('\n', end + 1);
-    }
-    if (end == std::string_view::npos) end = header.size();
-    const std::string_view field = header.substr(at, end - at);
-    at = end + 1;
-
-    const std::size_t colon = field.find(':');
-    if (colon == std::string_view::npos) continue;
-    std::string_view name = field.substr(0, colon);
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
-    const std::string_view value = field.substr(colon + 1);
-    if (equal_ignoring_case(name, "received")) {
-      if (received_date) continue;
-      if (const std::size_t semicolon = value.rfind(';'); semicolon != std::string_view::npos) {
-        received_date = parse_mail_date(value.substr(semicolon + 1));
-      }
-      continue;
-    }
-    for (int i = 0; i < field_count; ++i) {
-      if (!seen[i] && equal_ignoring_case(name, names[i])) {
-        seen[i] = true;
-        first[i] = value;
-      }
-    }
+field_name field_name_of(std::string_view name) {
+  switch (name.size()) {
+    case 4:
+      if (equal_ignoring_case(name, "from")) return field_name::from;
+      if (equal_ignoring_case(name, "date")) return field_name::date;
+      return field_name::other;
+    case 6:
+      return equal_ignoring_case(name, "sender") ? field_name::sender : field_name::other;
+    case 8:
+      return equal_ignoring_case(name, "received") ? field_name::received : field_name::other;
+    case 11:
+      return equal_ignoring_case(name, "return-path") ? field_name::return_path : field_name::other;
+    default:
+      return field_name::other;
   }
+}
+
+void header_fields::add(field_name name, std::string_view value) {
+  switch (name) {
+    case field_name::received:
+      if (!received_date_) {
+        if (const std::size_t semicolon = value.rfind(';'); semicolon != std::string_view::npos) {
+          received_date_ = parse_mail_date(value.substr(semicolon + 1));
+        }
+      }
+      return;
+    case field_name::return_path:
+    case field_name::sender:
+    case field_name::from:
+    case field_name::date: {
+      std::optional<std::string_view>& first = first_[static_cast<int>(name)];
+      if (!first) first = value;
+      return;
+    }
+    case field_name::other:
+      return;
+  }
+}
+
+std::size_t header_fields::from_line(char (&out)[from_line_capacity]) const {
+  const auto& return_path = first_[static_cast<int>(field_name::return_path)];
+  const auto& sender = first_[static_cast<int>(field_name::sender)];
+  const auto& from = first_[static_cast<int>(field_name::from)];
+  const auto& date = first_[static_cast<int>(field_name::date)];
 
   // An empty Return-Path: is a bounce: no other field is looked at. An empty
   // or unusable address in the others yields nothing, like a missing field.
-  std::string_view sender_address = placeholder_sender;
   mail_address address{address_kind::none, {}, 0};
-  if (seen[return_path]) address = address_of(first[return_path]);
+  if (return_path) address = address_of(*return_path);
   if (address.kind != address_kind::empty) {
-    if (address.kind != address_kind::valid && seen[sender]) address = address_of(first[sender]);
-    if (address.kind != address_kind::valid && seen[from]) address = address_of(first[from]);
+    if (address.kind != address_kind::valid && sender) address = address_of(*sender);
+    if (address.kind != address_kind::valid && from) address = address_of(*from);
   }
-  if (address.kind == address_kind::valid) sender_address = address.view();
+  const std::string_view sender_address = address.kind == address_kind::valid ? address.view() : placeholder_sender;
 
-  std::optional<std::int64_t> when = received_date;
-  if (!when && seen[date]) when = parse_mail_date(first[date]);
+  std::optional<std::int64_t> when = received_date_;
+  if (!when && date) when = parse_mail_date(*date);
   return format_from_line(sender_address, when.value_or(0), out);
 }
 

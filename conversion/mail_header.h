@@ -37,12 +37,28 @@ std::optional<std::int64_t> parse_mail_date(std::string_view value);
 // the size written into `out`. `sender` has at most 254 bytes.
 std::size_t format_from_line(std::string_view sender, std::int64_t seconds, char (&out)[from_line_capacity]);
 
-// The From_ line for a message whose mail header is `header`: its field and
-// continuation lines, each ended by a line feed (the last one may lack it).
-// The sender is the first Return-Path: address ("<>" gives MAILER-DAEMON),
-// else the first Sender:, else the first From:, else MAILER-DAEMON; the date
-// the first Received: field whose text after its last ';' is a date, else
-// the first Date:, else the start of 1970.
-std::size_t from_line_for(std::string_view header, char (&out)[from_line_capacity]);
+// The fields of a mail header that its From_ line is made from.
+enum class field_name { return_path, sender, from, date, received, other };
+// Which of them a field's name is, in any case.
+field_name field_name_of(std::string_view name);
+
+class header_fields {
+public:
+  // Takes a field's value, as the header holds it (a line end before each
+  // continuation line). Only the first of each name counts; of the
+  // Received: fields, the first whose text after its last ';' is a date.
+  void add(field_name name, std::string_view value);
+
+  // "From <sender> <date> +0000\n": the sender the first Return-Path:
+  // address (an empty one, a bounce, gives MAILER-DAEMON), else the first
+  // Sender:, else the first From:, else MAILER-DAEMON; the date the delivery
+  // date of the first Received: that gives one, else the first Date:, else
+  // the start of 1970.
+  std::size_t from_line(char (&out)[from_line_capacity]) const;
+
+private:
+  std::optional<std::string_view> first_[4];  // return_path, sender, from, date
+  std::optional<std::int64_t> received_date_;
+};
 
 }  // namespace cabinet2mbox

@@ -1,4 +1,5 @@
 // Tests of what a message's own header gives its From_ line: dates, addresses, and the line itself.
+#include "conversion/header_hold.h"
 #include "conversion/mail_header.h"
 
 #include <gtest/gtest.h>
@@ -135,12 +136,24 @@ TEST(address_of, takes_the_address_alone) {
   }
 }
 
+// The From_ line for a header written with bare line feeds, its lines held
+// as the machine holds them.
 std::string from_line(std::string_view header) {
+  header_hold hold;
+  std::size_t at = 0;
+  while (at < header.size()) {
+    std::size_t lf = header.find('\n', at);
+    const bool ends = lf != std::string_view::npos;
+    if (!ends) lf = header.size();
+    const line l{header.data() + at, lf - at, ends, false, false};
+    EXPECT_EQ(hold.take(l), header_hold::verdict::held) << l.view();
+    at = lf + 1;
+  }
   char out[from_line_capacity];
-  return {out, from_line_for(header, out)};
+  return {out, hold.from_line(out)};
 }
 
-TEST(from_line_for, takes_the_sender_and_the_delivery_date_from_the_header) {
+TEST(header_fields, give_the_sender_and_the_delivery_date) {
   const std::string date = "Date: Sat, 5 Apr 2003 10:23:45 +0900\n";
   const std::string when = " Sat Apr  5 01:23:45 2003 +0000\n";
   const std::string epoch = " Thu Jan  1 00:00:00 1970 +0000\n";
