@@ -357,11 +357,44 @@ public:
     out_.end_line();
     out_.end_line();
 
-    // The mail's header.
-    if (random_.percent(50)) {
+    // The mail's header: the envelope sender, the hops it took (the top one
+    // the delivery, each folded over two or three lines), then the rest.
+    if (random_.percent(90)) {
       out_.put("Return-Path: <");
       mail_address(from);
       out_.line(">");
+    }
+    const std::uint64_t hops = 1 + random_.below(3);
+    for (std::uint64_t hop = 0; hop < hops; ++hop) {
+      out_.put("Received: from mail");
+      out_.number(random_.below(100));
+      out_.put(".");
+      out_.put(from.domain);
+      out_.put(" (mail.");
+      out_.put(from.domain);
+      out_.put(" [192.0.2.");
+      out_.number(random_.below(256));
+      out_.line("])");
+      out_.put("\tby mx");
+      out_.number(hop);
+      out_.put(".example.ne.jp with ESMTP id ");
+      out_.number(random_.below(100000000), 8);
+      out_.line(";");
+      out_.put("\t");
+      out_.put(week_days[when.week_day]);
+      out_.put(", ");
+      out_.number(unsigned_of(when.day));
+      out_.put(" ");
+      out_.put(month_names[when.month - 1]);
+      out_.put(" ");
+      out_.number(unsigned_of(when.year));
+      out_.put(" ");
+      out_.number(unsigned_of(when.hour), 2);
+      out_.put(":");
+      out_.number(unsigned_of(when.minute), 2);
+      out_.put(":");
+      out_.number(second, 2);
+      out_.line(" +0900 (JST)");
     }
     out_.put("From: ");
     out_.put(from.header);
