@@ -1,12 +1,19 @@
 // header_hold: telling field and continuation lines from the rest, piece by piece, and holding them.
 #include "conversion/header_hold.h"
 
+#include <array>
 #include <cstring>
 
 namespace cabinet2mbox {
 
 namespace {
-bool is_name_byte(char c) { return c >= 0x21 && c <= 0x7e && c != ':'; }
+// The bytes of a field name: printable ASCII other than ':'.
+constexpr auto name_bytes = [] {
+  std::array<bool, 256> bytes{};
+  for (int c = 0x21; c <= 0x7e; ++c) bytes[static_cast<std::size_t>(c)] = c != ':';
+  return bytes;
+}();
+bool is_name_byte(char c) { return name_bytes[static_cast<unsigned char>(c)]; }
 }  // namespace
 
 void header_hold::clear() {
@@ -20,8 +27,9 @@ void header_hold::clear() {
 void header_hold::end_name(std::string_view name, char next) {
   name_ = field_name_of(name);
   // '>'... "From " would be quoted in the mailbox.
+  if (next != ' ' || (name[0] != 'F' && name[0] != '>')) return;
   const std::size_t quotes = name.find_first_not_of('>');
-  if (next == ' ' && quotes != std::string_view::npos && name.substr(quotes) == "From") needs_quoting_ = true;
+  if (quotes != std::string_view::npos && name.substr(quotes) == "From") needs_quoting_ = true;
 }
 
 std::size_t header_hold::scan(std::string_view text) {

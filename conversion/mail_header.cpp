@@ -67,6 +67,22 @@ public:
     out_.text[out_.size++] = c;
   }
 
+  // The same as put() for each byte, in one piece where `text` holds no line feed.
+  void put_all(std::string_view text) {
+    if (out_.size == 0 && text.find('\n') == std::string_view::npos) {
+      while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+      while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+      if (text.size() > sizeof out_.text) {
+        too_long_ = true;
+        return;
+      }
+      std::memcpy(out_.text, text.data(), text.size());
+      out_.size = text.size();
+      return;
+    }
+    for (const char c : text) put(c);
+  }
+
   mail_address finish() {
     if (too_long_) return {address_kind::none, {}, 0};
     if (out_.size == 0) return {address_kind::empty, {}, 0};
@@ -252,7 +268,7 @@ mail_address address_of(std::string_view value) {
   if (const std::size_t open = value.find('<'); open != std::string_view::npos) {
     const std::size_t close = value.find('>', open + 1);
     if (close == std::string_view::npos) return {address_kind::none, {}, 0};
-    for (const char c : value.substr(open + 1, close - open - 1)) builder.put(c);
+    builder.put_all(value.substr(open + 1, close - open - 1));
   } else {
     for_each_outside_comments(value, [&](char c) {
       if (c == ',') return false;
