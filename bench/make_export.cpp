@@ -381,19 +381,7 @@ public:
       out_.number(random_.below(100000000), 8);
       out_.line(";");
       out_.put("\t");
-      out_.put(week_days[when.week_day]);
-      out_.put(", ");
-      out_.number(unsigned_of(when.day));
-      out_.put(" ");
-      out_.put(month_names[when.month - 1]);
-      out_.put(" ");
-      out_.number(unsigned_of(when.year));
-      out_.put(" ");
-      out_.number(unsigned_of(when.hour), 2);
-      out_.put(":");
-      out_.number(unsigned_of(when.minute), 2);
-      out_.put(":");
-      out_.number(second, 2);
+      mail_date(when, second);
       out_.line(" +0900 (JST)");
     }
     out_.put("From: ");
@@ -407,19 +395,7 @@ public:
     if (reply) out_.put("Re: ");
     out_.line(subject_header);
     out_.put("Date: ");
-    out_.put(week_days[when.week_day]);
-    out_.put(", ");
-    out_.number(unsigned_of(when.day));
-    out_.put(" ");
-    out_.put(month_names[when.month - 1]);
-    out_.put(" ");
-    out_.number(unsigned_of(when.year));
-    out_.put(" ");
-    out_.number(unsigned_of(when.hour), 2);
-    out_.put(":");
-    out_.number(unsigned_of(when.minute), 2);
-    out_.put(":");
-    out_.number(second, 2);
+    mail_date(when, second);
     out_.line(" +0900");
     out_.put("Message-ID: <");
     out_.number(unsigned_of(when.year));
@@ -480,6 +456,22 @@ private:
     out_.put(" <");
     mail_address(p);
     out_.put(">");
+  }
+  // "Www, d Mmm yyyy hh:mm:ss", as the Date: and Received: fields write it.
+  void mail_date(const moment& when, std::uint64_t second) {
+    out_.put(week_days[when.week_day]);
+    out_.put(", ");
+    out_.number(unsigned_of(when.day));
+    out_.put(" ");
+    out_.put(month_names[when.month - 1]);
+    out_.put(" ");
+    out_.number(unsigned_of(when.year));
+    out_.put(" ");
+    out_.number(unsigned_of(when.hour), 2);
+    out_.put(":");
+    out_.number(unsigned_of(when.minute), 2);
+    out_.put(":");
+    out_.number(second, 2);
   }
 
   void body(bool japanese, const person& to, bool reply) {
