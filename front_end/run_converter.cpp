@@ -15,11 +15,7 @@ namespace {
 // The two console streams, each through the writing rule.
 class console {
 public:
-  console()
-      : out_file_(platform::standard_output_handle()),
-        err_file_(platform::standard_error_handle()),
-        out_(out_file_),
-        err_(err_file_) {}
+  console() : out_(platform::standard_output()), err_(platform::standard_error()) {}
 
   // "name: text" on standard error, written at once.
   void report(std::string_view name, int error) {
@@ -34,8 +30,6 @@ public:
   void finish() { out_.flush(); }
 
 private:
-  platform::file out_file_;
-  platform::file err_file_;
   line_writer out_;
   line_writer err_;
 };
@@ -58,16 +52,12 @@ int run_converter() {
   platform::file input(in.handle);
 
   const platform::open_result out = platform::create_output(output_name.data(), in.handle);
-  if (out.error != 0) {
-    input.close();
-    return fail_to_open(con, output_name, out.error);
-  }
+  if (out.error != 0) return fail_to_open(con, output_name, out.error);
   platform::file output(out.handle);
 
   line_reader reader(input);
   line_writer mailbox(output);
   const conversion_result result = convert_export(reader, mailbox);
-  input.close();
   int write_error = mailbox.flush();
   const int close_error = output.close();
   if (write_error == 0) write_error = close_error;

@@ -5,16 +5,18 @@
 
 namespace cabinet2mbox::platform {
 
-// An open file or console stream, read and written without buffering of its own.
+// An open file, read and written without buffering of its own. It closes
+// the file when it goes out of scope unless close() was called first.
 class file final : public byte_source, public byte_sink {
 public:
   explicit file(int handle) : handle_(handle) {}
   file(const file&) = delete;
   file& operator=(const file&) = delete;
+  ~file();
 
   io_result read_some(char* buffer, std::size_t capacity) override;
   io_result write_some(const char* data, std::size_t size) override;
-  // Returns the system's error number, or 0.
+  // Closes the file now. Returns the system's error number, or 0.
   int close();
 
 private:
@@ -37,7 +39,9 @@ open_result create_output(const char* name, int input_handle);
 
 // Puts standard output and standard error into a state where bytes pass unchanged.
 void prepare_console();
-int standard_output_handle();
-int standard_error_handle();
+// Standard output and standard error, written without buffering of their
+// own. They belong to whoever started the program, which never closes them.
+byte_sink& standard_output();
+byte_sink& standard_error();
 
 }  // namespace cabinet2mbox::platform

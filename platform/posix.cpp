@@ -15,14 +15,30 @@ io_result result_of(ssize_t moved) {
   if (moved < 0) return {0, errno};
   return {static_cast<std::size_t>(moved), 0};
 }
+
+io_result write_to(int handle, const char* data, std::size_t size) {
+  return result_of(::write(handle, data, size < max_transfer ? size : max_transfer));
+}
+
+// A standard stream: written, never closed.
+class console_stream final : public byte_sink {
+public:
+  explicit console_stream(int handle) : handle_(handle) {}
+  io_result write_some(const char* data, std::size_t size) override { return write_to(handle_, data, size); }
+
+private:
+  int handle_;
+};
 }  // namespace
 
 io_result file::read_some(char* buffer, std::size_t capacity) {
   return result_of(::read(handle_, buffer, capacity < max_transfer ? capacity : max_transfer));
 }
 
-io_result file::write_some(const char* data, std::size_t size) {
-  return result_of(::write(handle_, data, size < max_transfer ? size : max_transfer));
+io_result file::write_some(const char* data, std::size_t size) { return write_to(handle_, data, size); }
+
+file::~file() {
+  if (handle_ >= 0) ::close(handle_);
 }
 
 int file::close() {
@@ -63,7 +79,14 @@ open_result create_output(const char* name, int input_handle) {
 
 void prepare_console() {}
 
-int standard_output_handle() { return STDOUT_FILENO; }
-int standard_error_handle() { return STDERR_FILENO; }
+byte_sink& standard_output() {
+  static console_stream stream(STDOUT_FILENO);
+  return stream;
+}
+
+byte_sink& standard_error() {
+  static console_stream stream(STDERR_FILENO);
+  return stream;
+}
 
 }  // namespace cabinet2mbox::platform

@@ -34,6 +34,20 @@ io_result result_of(int moved) {
   return {static_cast<std::size_t>(moved), 0};
 }
 
+io_result write_to(int handle, const char* data, std::size_t size) {
+  return result_of(::_write(handle, data, transfer_size(size)));
+}
+
+// A standard stream: written, never closed.
+class console_stream final : public byte_sink {
+public:
+  explicit console_stream(int handle) : handle_(handle) {}
+  io_result write_some(const char* data, std::size_t size) override { return write_to(handle_, data, size); }
+
+private:
+  int handle_;
+};
+
 bool is_directory(const char* name) {
   struct _stat64 status {};
   return ::_stat64(name, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFDIR;
@@ -70,8 +84,10 @@ io_result file::read_some(char* buffer, std::size_t capacity) {
   return result_of(::_read(handle_, buffer, transfer_size(capacity)));
 }
 
-io_result file::write_some(const char* data, std::size_t size) {
-  return result_of(::_write(handle_, data, transfer_size(size)));
+io_result file::write_some(const char* data, std::size_t size) { return write_to(handle_, data, size); }
+
+file::~file() {
+  if (handle_ >= 0) ::_close(handle_);
 }
 
 int file::close() {
@@ -109,11 +125,18 @@ open_result create_output(const char* name, int input_handle) {
 // program's own writing rule has already turned into CR LF.
 void prepare_console() {
   ::_set_invalid_parameter_handler(ignore_invalid_parameter);
-  ::_setmode(standard_output_handle(), _O_BINARY);
-  ::_setmode(standard_error_handle(), _O_BINARY);
+  ::_setmode(::_fileno(stdout), _O_BINARY);
+  ::_setmode(::_fileno(stderr), _O_BINARY);
 }
 
-int standard_output_handle() { return ::_fileno(stdout); }
-int standard_error_handle() { return ::_fileno(stderr); }
+byte_sink& standard_output() {
+  static console_stream stream(::_fileno(stdout));
+  return stream;
+}
+
+byte_sink& standard_error() {
+  static console_stream stream(::_fileno(stderr));
+  return stream;
+}
 
 }  // namespace cabinet2mbox::platform

@@ -100,6 +100,30 @@ TEST_F(windows_files, create_output_empties_an_existing_file_and_leaves_it_writa
   EXPECT_EQ(::_access(path("from.txt").c_str(), 06), 0) << "read and write permission";
 }
 
+// A file closes its handle once: when it goes out of scope (Windows then
+// lets the file be deleted), or at close() and then never again, so that a
+// handle that has taken the same number since stays open.
+TEST_F(windows_files, close_their_handle_once) {
+  make_file("nif.txt", "export\r\n");
+  {
+    const open_result in = open_input(path("nif.txt").c_str());
+    ASSERT_EQ(in.error, 0);
+    file f(in.handle);
+  }
+  EXPECT_EQ(std::remove(path("nif.txt").c_str()), 0) << "left open when the file went out of scope";
+
+  int reused = -1;
+  {
+    const open_result out = create_output(path("from.txt").c_str(), -1);
+    ASSERT_EQ(out.error, 0);
+    file f(out.handle);
+    EXPECT_EQ(f.close(), 0);
+    reused = open_elsewhere("from.txt", _SH_DENYNO);
+    ASSERT_EQ(reused, out.handle) << "the lowest free number is taken again";
+  }
+  EXPECT_EQ(::_close(reused), 0) << "closed a second time when the file went out of scope";
+}
+
 // Both files stay open to other programs for reading and writing, in either
 // order of opening, and cannot be deleted while the program has them.
 TEST_F(windows_files, are_shared_for_reading_and_writing_not_for_deletion) {
