@@ -37,8 +37,12 @@ open_result open_input(const char* name);
 // the mailbox over the export would destroy the export.
 open_result create_output(const char* name, int input_handle);
 
-// Puts standard output and standard error into a state where bytes pass unchanged.
-void prepare_console();
+// Readies the standard streams: bytes written to standard output and standard
+// error pass unchanged, and standard input, output and error are each held
+// open, so that no file the program opens takes the place of one. A stream
+// that was closed stays unusable: a write to it fails with EBADF. Returns the
+// system's error number when a stream cannot be held open, or 0.
+int prepare_console();
 // Standard output and standard error, written without buffering of their
 // own. They belong to whoever started the program, which never closes them.
 byte_sink& standard_output();

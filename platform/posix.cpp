@@ -77,7 +77,17 @@ open_result create_output(const char* name, int input_handle) {
   return {fd, 0};
 }
 
-void prepare_console() {}
+// A closed standard stream is held by the null device opened for reading
+// only: that is, the lowest free descriptor, its own, since those below it
+// are open by then. Writing to it fails with EBADF as writing to a closed
+// descriptor does.
+int prepare_console() {
+  for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
+    if (::fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
+    if (::open("/dev/null", O_RDONLY | O_NOCTTY) < 0) return errno;
+  }
+  return 0;
+}
 
 byte_sink& standard_output() {
   static console_stream stream(STDOUT_FILENO);

@@ -121,12 +121,15 @@ open_result create_output(const char* name, int input_handle) {
   return {handle, 0};
 }
 
-// The C runtime's text mode would put a CR before every LF that the
-// program's own writing rule has already turned into CR LF.
-void prepare_console() {
+// The C runtime's text mode would put a CR before every LF that the program
+// has already written as CR LF. The C runtime holds the standard streams'
+// places itself: it marks one that the process was started without as open
+// on no handle, so no file takes its number, and a write to it fails.
+int prepare_console() {
   ::_set_invalid_parameter_handler(ignore_invalid_parameter);
   ::_setmode(::_fileno(stdout), _O_BINARY);
   ::_setmode(::_fileno(stderr), _O_BINARY);
+  return 0;
 }
 
 byte_sink& standard_output() {
