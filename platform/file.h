@@ -45,6 +45,9 @@ open_result create_output(const char* name, int input_handle);
 int prepare_console();
 // Standard output and standard error, written without buffering of their
 // own. They belong to whoever started the program, which never closes them.
+// Files and pipes get the bytes unchanged; on Windows a console window gets
+// the Shift_JIS texts as UTF-16, so that they read right whatever the
+// console's code page.
 byte_sink& standard_output();
 byte_sink& standard_error();
 

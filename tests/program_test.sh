@@ -104,6 +104,15 @@ expect_text stderr "$dir/stderr" 'from.txt: No space left on device\r\n'
 expect_text "stdout (no summary)" "$dir/stdout" ""
 end_case
 
+# Into a pipe, as into a file, the console texts stay Shift_JIS bytes.
+new_case summary_into_a_pipe
+cp "$example_in" "$dir/run/nif.txt"
+(cd "$dir/run" && set -o pipefail && "${program[@]}" </dev/null 2>"$dir/stderr" | cat >"$dir/stdout")
+status=$?
+expect_example_converted
+expect_text stderr "$dir/stderr" ""
+end_case
+
 # Console failures, the export converted in every row: the mailbox stays
 # complete, a failed standard output is reported on standard error, and the
 # status is 1. A failed standard error cannot be reported: it changes the
