@@ -31,13 +31,17 @@ public:
   // Writes out standard output and returns the exit status: the run's, or 1
   // when a console write failed. A failure on standard output is reported
   // on standard error; one on standard error cannot be, and standard error
-  // is only written when the run already has a failure to report.
+  // is only written when the run already has a failure to report. A console
+  // window that would close with the program is held open until Enter.
   int finish(int status) {
+    const bool hold = platform::console_closes_with_program();
+    if (hold) print(press_enter_text);
     if (const int error = out_.flush(); error != 0) {
       report(standard_output_name, error);
       status = 1;
     }
     if (err_.error() != 0) status = 1;
+    if (hold) platform::wait_for_enter();
     return status;
   }
 

@@ -51,4 +51,11 @@ int prepare_console();
 byte_sink& standard_output();
 byte_sink& standard_error();
 
+// Whether the console window closes when the program ends, before its texts
+// can be read: on Windows, a window opened for the program alone (as a
+// double-click in Explorer opens one) that all three standard streams are.
+bool console_closes_with_program();
+// Waits until a line, or the end of the input, is read from standard input.
+void wait_for_enter();
+
 }  // namespace cabinet2mbox::platform

@@ -99,4 +99,8 @@ byte_sink& standard_error() {
   return stream;
 }
 
+// A terminal stays open when the program ends.
+bool console_closes_with_program() { return false; }
+void wait_for_enter() {}
+
 }  // namespace cabinet2mbox::platform

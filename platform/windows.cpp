@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <fcntl.h>
 #include <io.h>
@@ -134,6 +135,10 @@ bool same_file(int first, int second) {
 void ignore_invalid_parameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned int, std::uintptr_t) {}
 }  // namespace
 
+bool closes_with_program(const console_facts& facts) {
+  return facts.processes == 1 && facts.input_is_console && facts.output_is_console && facts.error_is_console;
+}
+
 decode_result shift_jis_decoder::decode(std::string_view bytes, wchar_t* out, std::size_t room) {
   std::size_t units = 0;
   const auto convert = [&](const char* data, std::size_t size) {
@@ -228,6 +233,22 @@ byte_sink& standard_output() {
 byte_sink& standard_error() {
   static console_stream stream(::_fileno(stderr));
   return stream;
+}
+
+bool console_closes_with_program() {
+  DWORD processes[2];
+  const console_facts facts{::GetConsoleProcessList(processes, static_cast<DWORD>(std::size(processes))),
+                            console_of(::_fileno(stdin)) != nullptr, console_of(::_fileno(stdout)) != nullptr,
+                            console_of(::_fileno(stderr)) != nullptr};
+  return closes_with_program(facts);
+}
+
+void wait_for_enter() {
+  char line[256];
+  for (;;) {
+    const int got = ::_read(::_fileno(stdin), line, sizeof line);
+    if (got <= 0 || std::memchr(line, '\n', static_cast<std::size_t>(got)) != nullptr) return;
+  }
 }
 
 }  // namespace cabinet2mbox::platform

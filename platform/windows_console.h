@@ -1,10 +1,24 @@
-// The Windows console's text conversion, which needs no console: Shift_JIS turned into UTF-16.
+// The Windows console's decisions that need no console: whether to wait for Enter, and Shift_JIS turned into UTF-16.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
 namespace cabinet2mbox::platform {
+
+// What the program knows of its console when it ends.
+struct console_facts {
+  unsigned long processes;  // processes attached to the console (GetConsoleProcessList), 0 without one
+  bool input_is_console;
+  bool output_is_console;
+  bool error_is_console;
+};
+
+// Whether the console window closes when the program ends, its texts unread:
+// the window was opened for this program alone, as a double-click in
+// Explorer opens one, and every standard stream is that window. Started from
+// a command prompt or a script, or with a stream redirected, it stays.
+bool closes_with_program(const console_facts& facts);
 
 struct decode_result {
   std::size_t units;  // UTF-16 code units made

@@ -1,4 +1,4 @@
-// Tests of the Windows platform layer: bytes kept both ways, open sharing, the error numbers of failed opens, and console text.
+// Tests of the Windows platform layer: bytes kept both ways, open sharing, the error numbers of failed opens, and the console window.
 #include "platform/file.h"
 
 #include "front_end/console_texts.h"
@@ -208,6 +208,29 @@ TEST_F(windows_files, running_out_of_handles_is_emfile) {
   for (file& f : open_files) f.close();
 }
 
+// Waiting for Enter: only in a window that was opened for the program alone
+// and that every standard stream is.
+TEST(console_window, closes_with_program_when_opened_for_it_alone_with_every_stream_on_it) {
+  struct start {
+    const char* how;
+    console_facts facts;
+    bool closes;
+  };
+  const std::vector<start> starts = {
+      {"a double-click in Explorer", {1, true, true, true}, true},
+      {"from a command prompt or a script", {2, true, true, true}, false},
+      {"beside two other programs", {3, true, true, true}, false},
+      {"without a console", {0, false, false, false}, false},
+      {"its own window, standard input redirected", {1, false, true, true}, false},
+      {"its own window, standard output redirected", {1, true, false, true}, false},
+      {"its own window, standard error redirected", {1, true, true, false}, false},
+  };
+  for (const start& s : starts) {
+    SCOPED_TRACE(s.how);
+    EXPECT_EQ(closes_with_program(s.facts), s.closes);
+  }
+}
+
 // Decodes the bytes in pieces of at most `piece` bytes, each into exactly
 // the room that the decoder asks for.
 std::wstring decode_in_pieces(std::string_view bytes, std::size_t piece) {
@@ -252,6 +275,8 @@ TEST(shift_jis_decoder, turns_the_console_texts_into_utf16) {
       {"usage", std::string(usage_text), usage_in_utf16},
       {"summary", "12" + std::string(summary_suffix),
        L"12 \u30e1\u30fc\u30eb\u51e6\u7406\u3057\u307e\u3057\u305f\n"},
+      {"press Enter", std::string(press_enter_text),
+       L"Enter \u30ad\u30fc\u3092\u62bc\u3059\u3068\u7d42\u4e86\u3057\u307e\u3059\u3002\n"},
       {"an error line, CR LF", "stdout: No space left on device\r\n", L"stdout: No space left on device\r\n"},
   };
   for (const text& t : texts) {
@@ -264,7 +289,7 @@ TEST(shift_jis_decoder, turns_the_console_texts_into_utf16) {
 // byte that ends a piece waits for its trail byte, and a trail byte in the
 // lead byte range ("\x83\x81", メ) that ends a piece is not taken for a lead.
 TEST(shift_jis_decoder, joins_a_character_cut_between_two_pieces) {
-  const std::string bytes = "4" + std::string(summary_suffix) + std::string(usage_text);
+  const std::string bytes = "4" + std::string(summary_suffix) + std::string(usage_text) + std::string(press_enter_text);
   const std::wstring whole = decode_whole(bytes);
   for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
     SCOPED_TRACE("cut after byte " + std::to_string(cut));
