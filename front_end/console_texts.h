@@ -7,6 +7,8 @@ namespace cabinet2mbox {
 
 inline constexpr std::string_view input_name = "nif.txt";
 inline constexpr std::string_view output_name = "from.txt";
+// The name a failure on standard output is reported under.
+inline constexpr std::string_view standard_output_name = "stdout";
 
 inline constexpr std::string_view usage_text =
     "\n"
@@ -39,8 +41,14 @@ inline constexpr std::string_view usage_text =
 inline constexpr std::string_view summary_suffix =
     " \x83\x81\x81[\x83\x8b\x8f\x88\x97\x9d\x82\xb5\x82\xdc\x82\xb5\x82\xbd\n";
 
-// The text for an error number: the program's own for the causes an open
-// usually meets, so that every platform prints the same, else the C library's.
+// Ends the run in a console window that would close with the program, before
+// the program waits: "Enter キーを押すと終了します。" and a line feed.
+inline constexpr std::string_view press_enter_text =
+    "Enter \x83L\x81[\x82\xf0\x89\x9f\x82\xb7\x82\xc6\x8fI\x97\xb9\x82\xb5\x82\xdc\x82\xb7\x81" "B\n";
+
+// The text for an error number: the program's own for the causes an open or
+// a write usually meets, so that every platform prints the same, else the C
+// library's.
 std::string_view error_text(int error);
 
 }  // namespace cabinet2mbox

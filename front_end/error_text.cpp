@@ -10,6 +10,7 @@ std::string_view error_text(int error) {
   switch (error) {
     case ENOENT: return "No such file or directory";
     case EACCES: return "Permission denied";
+    case EBADF: return "Bad file descriptor";
     case EMFILE: return "Too many open files";
     case ENOSPC: return "No space left on device";
     case ENOMEM: return "Not enough space";

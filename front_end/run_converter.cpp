@@ -12,14 +12,10 @@ namespace cabinet2mbox {
 
 namespace {
 
-// The two console streams, each through the writing rule.
+// The two console streams, every line feed written as CR LF.
 class console {
 public:
-  console()
-      : out_file_(platform::standard_output_handle()),
-        err_file_(platform::standard_error_handle()),
-        out_(out_file_),
-        err_(err_file_) {}
+  console() : out_(platform::standard_output()), err_(platform::standard_error()) {}
 
   // "name: text" on standard error, written at once.
   void report(std::string_view name, int error) {
@@ -31,11 +27,25 @@ public:
   }
 
   void print(std::string_view text) { out_.write_text(text); }
-  void finish() { out_.flush(); }
+
+  // Writes out standard output and returns the exit status: the run's, or 1
+  // when a console write failed. A failure on standard output is reported
+  // on standard error; one on standard error cannot be, and standard error
+  // is only written when the run already has a failure to report. A console
+  // window that would close with the program is held open until Enter.
+  int finish(int status) {
+    const bool hold = platform::console_closes_with_program();
+    if (hold) print(press_enter_text);
+    if (const int error = out_.flush(); error != 0) {
+      report(standard_output_name, error);
+      status = 1;
+    }
+    if (err_.error() != 0) status = 1;
+    if (hold) platform::wait_for_enter();
+    return status;
+  }
 
 private:
-  platform::file out_file_;
-  platform::file err_file_;
   line_writer out_;
   line_writer err_;
 };
@@ -43,31 +53,24 @@ private:
 int fail_to_open(console& con, std::string_view name, int error) {
   con.report(name, error);
   con.print(usage_text);
-  con.finish();
   return 1;
 }
 
-}  // namespace
-
-int run_converter() {
-  platform::prepare_console();
-  console con;
-
+// Converts the export into the mailbox and reports the outcome on the
+// console; returns the run's exit status. The mailbox is complete and
+// closed before the summary is printed.
+int convert(console& con) {
   const platform::open_result in = platform::open_input(input_name.data());
   if (in.error != 0) return fail_to_open(con, input_name, in.error);
   platform::file input(in.handle);
 
   const platform::open_result out = platform::create_output(output_name.data(), in.handle);
-  if (out.error != 0) {
-    input.close();
-    return fail_to_open(con, output_name, out.error);
-  }
+  if (out.error != 0) return fail_to_open(con, output_name, out.error);
   platform::file output(out.handle);
 
   line_reader reader(input);
   line_writer mailbox(output);
   const conversion_result result = convert_export(reader, mailbox);
-  input.close();
   int write_error = mailbox.flush();
   const int close_error = output.close();
   if (write_error == 0) write_error = close_error;
@@ -80,8 +83,17 @@ int run_converter() {
   const auto printed = std::to_chars(count, count + sizeof count, result.message_count);
   con.print(std::string_view(count, static_cast<std::size_t>(printed.ptr - count)));
   con.print(summary_suffix);
-  con.finish();
   return 0;
+}
+
+}  // namespace
+
+int run_converter() {
+  // Without its standard streams held open, a file the program opens could
+  // take one's place and receive its texts: nothing is opened or written.
+  if (platform::prepare_console() != 0) return 1;
+  console con;
+  return con.finish(convert(con));
 }
 
 }  // namespace cabinet2mbox

@@ -15,14 +15,30 @@ io_result result_of(ssize_t moved) {
   if (moved < 0) return {0, errno};
   return {static_cast<std::size_t>(moved), 0};
 }
+
+io_result write_to(int handle, const char* data, std::size_t size) {
+  return result_of(::write(handle, data, size < max_transfer ? size : max_transfer));
+}
+
+// A standard stream: written, never closed.
+class console_stream final : public byte_sink {
+public:
+  explicit console_stream(int handle) : handle_(handle) {}
+  io_result write_some(const char* data, std::size_t size) override { return write_to(handle_, data, size); }
+
+private:
+  int handle_;
+};
 }  // namespace
 
 io_result file::read_some(char* buffer, std::size_t capacity) {
   return result_of(::read(handle_, buffer, capacity < max_transfer ? capacity : max_transfer));
 }
 
-io_result file::write_some(const char* data, std::size_t size) {
-  return result_of(::write(handle_, data, size < max_transfer ? size : max_transfer));
+io_result file::write_some(const char* data, std::size_t size) { return write_to(handle_, data, size); }
+
+file::~file() {
+  if (handle_ >= 0) ::close(handle_);
 }
 
 int file::close() {
@@ -61,9 +77,30 @@ open_result create_output(const char* name, int input_handle) {
   return {fd, 0};
 }
 
-void prepare_console() {}
+// A closed standard stream is held by the null device opened for reading
+// only: that is, the lowest free descriptor, its own, since those below it
+// are open by then. Writing to it fails with EBADF as writing to a closed
+// descriptor does.
+int prepare_console() {
+  for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
+    if (::fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
+    if (::open("/dev/null", O_RDONLY | O_NOCTTY) < 0) return errno;
+  }
+  return 0;
+}
 
-int standard_output_handle() { return STDOUT_FILENO; }
-int standard_error_handle() { return STDERR_FILENO; }
+byte_sink& standard_output() {
+  static console_stream stream(STDOUT_FILENO);
+  return stream;
+}
+
+byte_sink& standard_error() {
+  static console_stream stream(STDERR_FILENO);
+  return stream;
+}
+
+// A terminal stays open when the program ends.
+bool console_closes_with_program() { return false; }
+void wait_for_enter() {}
 
 }  // namespace cabinet2mbox::platform

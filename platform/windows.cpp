@@ -1,9 +1,12 @@
-// The Windows platform layer: the C runtime's shared opens and unbuffered binary reads and writes.
+// The Windows platform layer: the C runtime's shared opens and unbuffered binary reads and writes, and the console window.
 #include "platform/file.h"
+#include "platform/windows_console.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
@@ -33,6 +36,72 @@ io_result result_of(int moved) {
   if (moved < 0) return {0, errno};
   return {static_cast<std::size_t>(moved), 0};
 }
+
+io_result write_to(int handle, const char* data, std::size_t size) {
+  return result_of(::_write(handle, data, transfer_size(size)));
+}
+
+constexpr unsigned int shift_jis = 932;
+
+// The errno value for a failure of the console or of a conversion.
+int error_number(DWORD error) {
+  switch (error) {
+    case ERROR_INVALID_HANDLE: return EBADF;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return ENOMEM;
+    case ERROR_INVALID_PARAMETER:
+    case ERROR_INSUFFICIENT_BUFFER: return EINVAL;
+    default: return EIO;
+  }
+}
+
+// The console window that a C runtime handle reads from or writes to, or
+// null when it is a file, a pipe or nothing.
+HANDLE console_of(int handle) {
+  if (handle < 0) return nullptr;
+  const auto os_handle = reinterpret_cast<HANDLE>(::_get_osfhandle(handle));
+  DWORD mode = 0;
+  if (os_handle == INVALID_HANDLE_VALUE || os_handle == nullptr || !::GetConsoleMode(os_handle, &mode)) return nullptr;
+  return os_handle;
+}
+
+// A standard stream, written and never closed. A console window gets the
+// text as UTF-16 through WriteConsoleW, so that the Shift_JIS texts read
+// right whatever the console's code page; a file or a pipe gets the bytes
+// unchanged.
+class console_stream final : public byte_sink {
+public:
+  explicit console_stream(int handle) : handle_(handle), window_(console_of(handle)) {}
+
+  io_result write_some(const char* data, std::size_t size) override {
+    if (window_ == nullptr) return write_to(handle_, data, size);
+    return write_to_window(data, size);
+  }
+
+private:
+  static constexpr std::size_t piece = 1024;
+
+  // Takes up to one piece of the bytes and writes all of its text.
+  io_result write_to_window(const char* data, std::size_t size) {
+    wchar_t text[shift_jis_decoder::room_for(piece)];
+    const std::size_t take = size < piece ? size : piece;
+    const decode_result decoded = decoder_.decode(std::string_view(data, take), text, std::size(text));
+    if (decoded.error != 0) return {0, decoded.error};
+    for (std::size_t done = 0; done < decoded.units;) {
+      DWORD written = 0;
+      if (!::WriteConsoleW(window_, text + done, static_cast<DWORD>(decoded.units - done), &written, nullptr)) {
+        return {0, error_number(::GetLastError())};
+      }
+      if (written == 0) return {0, EIO};
+      done += written;
+    }
+    return {take, 0};
+  }
+
+  int handle_;
+  HANDLE window_;
+  shift_jis_decoder decoder_;
+};
 
 bool is_directory(const char* name) {
   struct _stat64 status {};
@@ -66,12 +135,52 @@ bool same_file(int first, int second) {
 void ignore_invalid_parameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned int, std::uintptr_t) {}
 }  // namespace
 
+bool closes_with_program(const console_facts& facts) {
+  return facts.processes == 1 && facts.input_is_console && facts.output_is_console && facts.error_is_console;
+}
+
+decode_result shift_jis_decoder::decode(std::string_view bytes, wchar_t* out, std::size_t room) {
+  std::size_t units = 0;
+  const auto convert = [&](const char* data, std::size_t size) {
+    // With no room left, MultiByteToWideChar would only count.
+    if (units == room) return EINVAL;
+    const int made = ::MultiByteToWideChar(shift_jis, 0, data, static_cast<int>(size), out + units,
+                                           static_cast<int>(room - units));
+    if (made == 0) return error_number(::GetLastError());
+    units += static_cast<std::size_t>(made);
+    return 0;
+  };
+  if (holding_ && !bytes.empty()) {
+    const char pair[2] = {lead_, bytes.front()};
+    holding_ = false;
+    bytes.remove_prefix(1);
+    if (const int error = convert(pair, 2); error != 0) return {units, error};
+  }
+  // Whole characters, from the first byte on: a byte in the lead byte range
+  // may be the trail byte of the character before it.
+  std::size_t whole = 0;
+  while (whole < bytes.size()) {
+    whole += ::IsDBCSLeadByteEx(shift_jis, static_cast<BYTE>(bytes[whole])) ? 2u : 1u;
+  }
+  if (whole > bytes.size()) {
+    whole = bytes.size() - 1;
+    lead_ = bytes.back();
+    holding_ = true;
+  }
+  if (whole > 0) {
+    if (const int error = convert(bytes.data(), whole); error != 0) return {units, error};
+  }
+  return {units, 0};
+}
+
 io_result file::read_some(char* buffer, std::size_t capacity) {
   return result_of(::_read(handle_, buffer, transfer_size(capacity)));
 }
 
-io_result file::write_some(const char* data, std::size_t size) {
-  return result_of(::_write(handle_, data, transfer_size(size)));
+io_result file::write_some(const char* data, std::size_t size) { return write_to(handle_, data, size); }
+
+file::~file() {
+  if (handle_ >= 0) ::_close(handle_);
 }
 
 int file::close() {
@@ -105,15 +214,41 @@ open_result create_output(const char* name, int input_handle) {
   return {handle, 0};
 }
 
-// The C runtime's text mode would put a CR before every LF that the
-// program's own writing rule has already turned into CR LF.
-void prepare_console() {
+// The C runtime's text mode would put a CR before every LF that the program
+// has already written as CR LF. The C runtime holds the standard streams'
+// places itself: it marks one that the process was started without as open
+// on no handle, so no file takes its number, and a write to it fails.
+int prepare_console() {
   ::_set_invalid_parameter_handler(ignore_invalid_parameter);
-  ::_setmode(standard_output_handle(), _O_BINARY);
-  ::_setmode(standard_error_handle(), _O_BINARY);
+  ::_setmode(::_fileno(stdout), _O_BINARY);
+  ::_setmode(::_fileno(stderr), _O_BINARY);
+  return 0;
 }
 
-int standard_output_handle() { return ::_fileno(stdout); }
-int standard_error_handle() { return ::_fileno(stderr); }
+byte_sink& standard_output() {
+  static console_stream stream(::_fileno(stdout));
+  return stream;
+}
+
+byte_sink& standard_error() {
+  static console_stream stream(::_fileno(stderr));
+  return stream;
+}
+
+bool console_closes_with_program() {
+  DWORD processes[2];
+  const console_facts facts{::GetConsoleProcessList(processes, static_cast<DWORD>(std::size(processes))),
+                            console_of(::_fileno(stdin)) != nullptr, console_of(::_fileno(stdout)) != nullptr,
+                            console_of(::_fileno(stderr)) != nullptr};
+  return closes_with_program(facts);
+}
+
+void wait_for_enter() {
+  char line[256];
+  for (;;) {
+    const int got = ::_read(::_fileno(stdin), line, sizeof line);
+    if (got <= 0 || std::memchr(line, '\n', static_cast<std::size_t>(got)) != nullptr) return;
+  }
+}
 
 }  // namespace cabinet2mbox::platform

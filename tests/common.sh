@@ -39,6 +39,13 @@ run_program() {
   status=$?
 }
 
+# run_redirected REDIRECTIONS: run_program (without arguments) with the shell
+# redirections REDIRECTIONS, e.g. '>/dev/full' or '<&- >&-', applied after its own.
+run_redirected() {
+  (cd "$dir/run" && eval "exec $1" && exec "${program[@]}") >"$dir/stdout" 2>"$dir/stderr" </dev/null
+  status=$?
+}
+
 fail() {
   echo "FAIL $case_name: $*"
   case_failed=1

@@ -104,6 +104,56 @@ expect_text stderr "$dir/stderr" 'from.txt: No space left on device\r\n'
 expect_text "stdout (no summary)" "$dir/stdout" ""
 end_case
 
+# Into a pipe, as into a file, the console texts stay Shift_JIS bytes.
+new_case summary_into_a_pipe
+cp "$example_in" "$dir/run/nif.txt"
+(cd "$dir/run" && set -o pipefail && "${program[@]}" </dev/null 2>"$dir/stderr" | cat >"$dir/stdout")
+status=$?
+expect_example_converted
+expect_text stderr "$dir/stderr" ""
+end_case
+
+# Console failures, the export converted in every row: the mailbox stays
+# complete, a failed standard output is reported on standard error, and the
+# status is 1. A failed standard error cannot be reported: it changes the
+# status only when there is a failure to report anyway. With standard input
+# and output closed, the export and the mailbox could be opened as
+# descriptors 0 and 1; the program holds those places, and both files come
+# out whole.
+# Each row: the case, the shell's redirections for the program, the status,
+# standard output (the summary or nothing), standard error ('-': not captured).
+while IFS='|' read -r name redirections expected_status expected_out expected_err; do
+  new_case "$name"
+  if [ "$under_wine" = 1 ] && [[ "$redirections" == *"<&- >&-"* ]]; then
+    skip_case "under Wine the loader puts its server connection on a closed descriptor 1 before the program starts, so the program's standard output works"
+    continue
+  fi
+  cp "$example_in" "$dir/run/nif.txt"
+  run_redirected "$redirections"
+  expect_status "$expected_status"
+  expect_bytes mailbox "$dir/run/from.txt" "$example_out"
+  expect_bytes "the export" "$dir/run/nif.txt" "$example_in"
+  if [ "$expected_out" = summary ]; then summary 4 >"$dir/expected-out"; else : >"$dir/expected-out"; fi
+  expect_bytes stdout "$dir/stdout" "$dir/expected-out"
+  [ "$expected_err" = - ] || expect_text stderr "$dir/stderr" "$expected_err"
+  end_case
+done <<'EOF'
+stdout_full|>/dev/full|1||stdout: No space left on device\r\n
+stdout_closed|>&-|1||stdout: Bad file descriptor\r\n
+stdin_and_stdout_closed|<&- >&-|1||stdout: Bad file descriptor\r\n
+every_stream_closed|<&- >&- 2>&-|1||-
+stdout_and_stderr_full|>/dev/full 2>/dev/full|1||-
+stderr_full_with_nothing_to_report|2>/dev/full|0|summary|-
+stderr_closed_with_nothing_to_report|2>&-|0|summary|-
+EOF
+
+new_case usage_to_a_full_stdout
+run_redirected ">/dev/full"
+expect_status 1
+expect_text stderr "$dir/stderr" 'nif.txt: No such file or directory\r\nstdout: No space left on device\r\n'
+[ ! -e "$dir/run/from.txt" ] || fail "from.txt was created"
+end_case
+
 new_case read_error
 if [ "$under_wine" = 1 ] || [ ! -r /proc/self/mem ]; then
   skip_case "needs Linux's /proc/self/mem, whose first page fails to read"

@@ -1,5 +1,8 @@
-// Tests of the Windows platform layer: bytes kept both ways, open sharing, and the error numbers of failed opens.
+// Tests of the Windows platform layer: bytes kept both ways, open sharing, the error numbers of failed opens, and the console window.
 #include "platform/file.h"
+
+#include "front_end/console_texts.h"
+#include "platform/windows_console.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@
 #include <io.h>
 #include <share.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
@@ -100,6 +104,30 @@ TEST_F(windows_files, create_output_empties_an_existing_file_and_leaves_it_writa
   EXPECT_EQ(::_access(path("from.txt").c_str(), 06), 0) << "read and write permission";
 }
 
+// A file closes its handle once: when it goes out of scope (Windows then
+// lets the file be deleted), or at close() and then never again, so that a
+// handle that has taken the same number since stays open.
+TEST_F(windows_files, close_their_handle_once) {
+  make_file("nif.txt", "export\r\n");
+  {
+    const open_result in = open_input(path("nif.txt").c_str());
+    ASSERT_EQ(in.error, 0);
+    file f(in.handle);
+  }
+  EXPECT_EQ(std::remove(path("nif.txt").c_str()), 0) << "left open when the file went out of scope";
+
+  int reused = -1;
+  {
+    const open_result out = create_output(path("from.txt").c_str(), -1);
+    ASSERT_EQ(out.error, 0);
+    file f(out.handle);
+    EXPECT_EQ(f.close(), 0);
+    reused = open_elsewhere("from.txt", _SH_DENYNO);
+    ASSERT_EQ(reused, out.handle) << "the lowest free number is taken again";
+  }
+  EXPECT_EQ(::_close(reused), 0) << "closed a second time when the file went out of scope";
+}
+
 // Both files stay open to other programs for reading and writing, in either
 // order of opening, and cannot be deleted while the program has them.
 TEST_F(windows_files, are_shared_for_reading_and_writing_not_for_deletion) {
@@ -178,6 +206,116 @@ TEST_F(windows_files, running_out_of_handles_is_emfile) {
   }
   EXPECT_EQ(r.error, EMFILE);
   for (file& f : open_files) f.close();
+}
+
+// Waiting for Enter: only in a window that was opened for the program alone
+// and that every standard stream is.
+TEST(console_window, closes_with_program_when_opened_for_it_alone_with_every_stream_on_it) {
+  struct start {
+    const char* how;
+    console_facts facts;
+    bool closes;
+  };
+  const std::vector<start> starts = {
+      {"a double-click in Explorer", {1, true, true, true}, true},
+      {"from a command prompt or a script", {2, true, true, true}, false},
+      {"beside two other programs", {3, true, true, true}, false},
+      {"without a console", {0, false, false, false}, false},
+      {"its own window, standard input redirected", {1, false, true, true}, false},
+      {"its own window, standard output redirected", {1, true, false, true}, false},
+      {"its own window, standard error redirected", {1, true, true, false}, false},
+  };
+  for (const start& s : starts) {
+    SCOPED_TRACE(s.how);
+    EXPECT_EQ(closes_with_program(s.facts), s.closes);
+  }
+}
+
+// Decodes the bytes in pieces of at most `piece` bytes, each into exactly
+// the room that the decoder asks for.
+std::wstring decode_in_pieces(std::string_view bytes, std::size_t piece) {
+  shift_jis_decoder decoder;
+  std::wstring text;
+  while (!bytes.empty()) {
+    const std::string_view part = bytes.substr(0, piece);
+    std::vector<wchar_t> room(shift_jis_decoder::room_for(part.size()));
+    const decode_result r = decoder.decode(part, room.data(), room.size());
+    EXPECT_EQ(r.error, 0);
+    EXPECT_LE(r.units, room.size());
+    text.append(room.data(), r.units);
+    bytes.remove_prefix(part.size());
+  }
+  return text;
+}
+
+std::wstring decode_whole(std::string_view bytes) { return decode_in_pieces(bytes, bytes.size()); }
+
+const std::wstring usage_in_utf16 =
+    L"\n"
+    L"Nifty Manager \u306e\u30e1\u30fc\u30eb\u3092 UNIX From \u5f62\u5f0f\u306b\u5909\u63db\u3057\u307e\u3059\n"
+    L"\u5bfe\u8c61\u306f\u30ab\u30ec\u30f3\u30c8\u30c7\u30a3\u30ec\u30af\u30c8\u3067\u3001\n"
+    L"\u5165\u529b\u30d5\u30a1\u30a4\u30eb 'nif.txt'  (Nifty Manager\u304b\u3089)\n"
+    L"\u51fa\u529b\u30d5\u30a1\u30a4\u30eb 'from.txt' (UNIX From\u5f62\u5f0f)\n"
+    L"\u3067\u3059\u3002\n"
+    L"\n"
+    L"Nifty Manager \u306e\u30ad\u30e3\u30d3\u30cd\u30c3\u30c8\u3092\u30d5\u30a1\u30a4\u30eb\u306b\u66f8\u304d\u51fa\u3059\u306b\u306f\u3001\n"
+    L"\u30e1\u30fc\u30eb\u3092\u9078\u3093\u3067\u3001\u30aa\u30d7\u30b7\u30e7\u30f3/\u30c6\u30ad\u30b9\u30c8\u30d5\u30a1\u30a4\u30eb\u3078\u306e\u66f8\u304d\u51fa\u3057\n"
+    L"\u3067\u884c\u3044\u307e\u3059\u3002\n"
+    L"\n"
+    L"UNIX From \u5f62\u5f0f\u306f\u3001\u305f\u3044\u3066\u3044\u306e\u30e1\u30fc\u30e9\u30fc\u3067\u30b5\u30dd\u30fc\u30c8\u3055\u308c\u3066\u3044\u307e\u3059\n";
+
+// What a console window shows: every console text in UTF-16, CR LF kept.
+TEST(shift_jis_decoder, turns_the_console_texts_into_utf16) {
+  struct text {
+    const char* what;
+    std::string bytes;
+    std::wstring shown;
+  };
+  const std::vector<text> texts = {
+      {"usage", std::string(usage_text), usage_in_utf16},
+      {"summary", "12" + std::string(summary_suffix),
+       L"12 \u30e1\u30fc\u30eb\u51e6\u7406\u3057\u307e\u3057\u305f\n"},
+      {"press Enter", std::string(press_enter_text),
+       L"Enter \u30ad\u30fc\u3092\u62bc\u3059\u3068\u7d42\u4e86\u3057\u307e\u3059\u3002\n"},
+      {"an error line, CR LF", "stdout: No space left on device\r\n", L"stdout: No space left on device\r\n"},
+  };
+  for (const text& t : texts) {
+    SCOPED_TRACE(t.what);
+    EXPECT_EQ(decode_whole(t.bytes), t.shown);
+  }
+}
+
+// However the texts are cut into writes, the window shows the same: a lead
+// byte that ends a piece waits for its trail byte, and a trail byte in the
+// lead byte range ("\x83\x81", メ) that ends a piece is not taken for a lead.
+TEST(shift_jis_decoder, joins_a_character_cut_between_two_pieces) {
+  const std::string bytes = "4" + std::string(summary_suffix) + std::string(usage_text) + std::string(press_enter_text);
+  const std::wstring whole = decode_whole(bytes);
+  for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+    SCOPED_TRACE("cut after byte " + std::to_string(cut));
+    shift_jis_decoder decoder;
+    std::wstring text;
+    for (const std::string_view part : {std::string_view(bytes).substr(0, cut), std::string_view(bytes).substr(cut)}) {
+      std::vector<wchar_t> room(shift_jis_decoder::room_for(part.size()));
+      const decode_result r = decoder.decode(part, room.data(), room.size());
+      ASSERT_EQ(r.error, 0);
+      text.append(room.data(), r.units);
+    }
+    ASSERT_EQ(text, whole);
+  }
+  EXPECT_EQ(decode_in_pieces(bytes, 1), whole);
+}
+
+// Bytes that are no Shift_JIS text (every byte value, lone lead bytes, lead
+// bytes before line ends) still fit the room the decoder asks for.
+TEST(shift_jis_decoder, any_bytes_fit_the_room_it_asks_for) {
+  std::string bytes;
+  for (int value = 0; value < 256; ++value) bytes += static_cast<char>(value);
+  for (int value = 255; value >= 0; --value) bytes += {static_cast<char>(value), '\n', static_cast<char>(value), '\r'};
+  for (std::size_t piece = 1; piece <= 7; ++piece) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece));
+    decode_in_pieces(bytes, piece);
+  }
 }
 
 }  // namespace
