@@ -25,11 +25,14 @@ void header_hold::clear() {
 }
 
 void header_hold::end_name(std::string_view name, char next) {
-  name_ = field_name_of(name);
+  // Only the names the From_ line reads are looked up: they start with r, s, f or d.
+  const char first = static_cast<char>(name[0] | 0x20);
+  name_ = first == 'r' || first == 's' || first == 'f' || first == 'd' ? field_name_of(name) : field_name::other;
   // '>'... "From " would be quoted in the mailbox.
+  name_is_from_ = false;
   if (next != ' ' || (name[0] != 'F' && name[0] != '>')) return;
   const std::size_t quotes = name.find_first_not_of('>');
-  if (quotes != std::string_view::npos && name.substr(quotes) == "From") needs_quoting_ = true;
+  name_is_from_ = quotes != std::string_view::npos && name.substr(quotes) == "From";
 }
 
 std::size_t header_hold::scan(std::string_view text) {
@@ -86,6 +89,28 @@ std::size_t header_hold::from_line(char (&out)[from_line_capacity]) {
   return fields_.from_line(out);
 }
 
+void header_hold::hold(std::string_view text, bool ends_line, bool opens_field, std::size_t colon) {
+  if (opens_field) {
+    // The field before it ends where this one starts.
+    close_field(line_start_);
+    open_field_ = name_;
+    value_start_ = size_ + colon + 1;
+    field_open_ = true;
+    needs_quoting_ = needs_quoting_ || name_is_from_;
+  }
+  std::memcpy(buffer_.get() + size_, text.data(), text.size());
+  size_ += text.size();
+  counted_ += text.size();
+  if (ends_line) {
+    buffer_[size_++] = '\r';
+    buffer_[size_++] = '\n';
+    ++counted_;
+    whole_size_ = size_;
+    line_start_ = size_;
+    scan_ = line_scan::line_start;
+  }
+}
+
 header_hold::verdict header_hold::take(const line& l) {
   if (!l.continues) {
     scan_ = line_scan::line_start;
@@ -96,27 +121,32 @@ header_hold::verdict header_hold::take(const line& l) {
   std::size_t colon = l.size;
   if (!was_decided) colon = scan(l.view());
   if (scan_ != line_scan::header_line && (l.ends_line || scan_ == line_scan::other)) return verdict::not_header;
-
-  const std::size_t counted = l.size + (l.ends_line ? 1 : 0);
-  if (counted > capacity - counted_) return verdict::too_long;
-  if (!was_decided && scan_ == line_scan::header_line && !continuation) {
-    // A field line: the field before it ends where it starts.
-    close_field(line_start_);
-    open_field_ = name_;
-    value_start_ = size_ + colon + 1;
-    field_open_ = true;
-  }
-  std::memcpy(buffer_.get() + size_, l.text, l.size);
-  size_ += l.size;
-  counted_ += counted;
-  if (l.ends_line) {
-    buffer_[size_++] = '\r';
-    buffer_[size_++] = '\n';
-    whole_size_ = size_;
-    line_start_ = size_;
-    scan_ = line_scan::line_start;
-  }
+  if (l.size + (l.ends_line ? 1 : 0) > capacity - counted_) return verdict::too_long;
+  hold(l.view(), l.ends_line, !was_decided && scan_ == line_scan::header_line && !continuation, colon);
   return verdict::held;
+}
+
+std::size_t header_hold::take_lines(std::string_view bytes) {
+  if (scan_ != line_scan::line_start) return 0;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const char* const start = bytes.data() + at;
+    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', bytes.size() - at));
+    // A line that ends with a bare LF, or is not whole, is left to take().
+    if (lf == nullptr || lf == start || lf[-1] != '\r') break;
+    const std::string_view text(start, static_cast<std::size_t>(lf - 1 - start));
+    if (text.empty() || text.size() + 1 > capacity - counted_) break;
+    line_start_ = size_;
+    const bool continuation = text[0] == ' ' || text[0] == '\t';
+    const std::size_t colon = scan(text);
+    if (scan_ != line_scan::header_line) {
+      scan_ = line_scan::line_start;
+      break;
+    }
+    hold(text, true, !continuation, colon);
+    at = static_cast<std::size_t>(lf - bytes.data()) + 1;
+  }
+  return at;
 }
 
 }  // namespace cabinet2mbox

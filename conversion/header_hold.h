@@ -33,6 +33,10 @@ public:
   // excepted (it ends the header). A line that is neither kind, or too long
   // to hold, is not taken; the pieces of it taken before stay in held().
   verdict take(const line& l);
+  // Takes the whole lines at the start of `bytes` (as read, CR LF and all)
+  // that take() would hold one by one, and that end with CR LF; returns the
+  // size of those lines. Nothing while a line is taken in pieces.
+  std::size_t take_lines(std::string_view bytes);
 
   // The header's whole lines, each with CR LF, as the mailbox gets them
   // unless needs_quoting(); then the start of a line whose kind its pieces
@@ -56,6 +60,9 @@ private:
   // a field name in it, or text.size().
   std::size_t scan(std::string_view text);
   void end_name(std::string_view name, char next);
+  // Holds text of the current line that belongs to the header; a field line
+  // opens a field whose value starts after its ':' at `colon`.
+  void hold(std::string_view text, bool ends_line, bool opens_field, std::size_t colon);
   // The open field's value ends at `end`.
   void close_field(std::size_t end);
 
@@ -69,6 +76,7 @@ private:
   std::size_t line_start_ = 0;  // where the current line starts in the buffer
   std::size_t name_size_ = 0;
   field_name name_ = field_name::other;
+  bool name_is_from_ = false;  // the name is '>'... "From" and a space follows it
 
   header_fields fields_;
   field_name open_field_ = field_name::other;  // the field whose value runs from value_start_

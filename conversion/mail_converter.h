@@ -84,6 +84,12 @@ public:
   // changing a byte or leaving copy_body (plain_run_size() measures them).
   void copy_plain_run(std::string_view run) { mailbox_.write_raw(run); }
 
+  // Whether hold_header_lines() may be called: the mail header is being held.
+  bool holds_header() const { return state_ == converter_state::hold_header; }
+  // Holds whole lines, as read, that step() would hold one by one, and
+  // returns their size (header_hold::take_lines()).
+  std::size_t hold_header_lines(std::string_view bytes) { return hold_.take_lines(bytes); }
+
   // At the end of the input: writes a header still held, and what is held
   // of a last line that was cut short while it could still have turned out
   // to be a From line.

@@ -1,6 +1,7 @@
 // mail_header: reading addresses and dates out of header fields, and writing the From_ line.
 #include "conversion/mail_header.h"
 
+#include <array>
 #include <cstring>
 
 namespace cabinet2mbox {
@@ -119,42 +120,84 @@ private:
   bool too_long_ = false;
 };
 
-// The words of a date: split at spaces, tabs, CRs and commas, outside
-// comments. Only the first few matter.
+// The words of a date: split at spaces, tabs, CRs, line feeds and commas,
+// outside comments. Only the first few matter.
 struct date_words {
   static constexpr std::size_t max_words = 6;
-  static constexpr std::size_t max_size = 10;
-  char text[max_words][max_size];
-  std::size_t size[max_words];
+  static constexpr std::size_t max_size = 10;  // longer than any word a date has
+  std::string_view words[max_words];
   std::size_t count = 0;
+  char storage[max_words][max_size];  // the words, where comments had to be taken out of them
 
   // The i-th word; empty when there is none, or when it is longer than any
   // word of a date, which matches nothing either.
-  std::string_view word(std::size_t i) const {
-    if (i >= count || size[i] > max_size) return {};
-    return {text[i], size[i]};
-  }
+  std::string_view word(std::size_t i) const { return i < count ? words[i] : std::string_view(); }
 };
 
-date_words split_date(std::string_view value) {
-  date_words words{};
+// Spaces, tabs, CRs, line feeds and commas part the words of a date.
+constexpr auto date_separators = [] {
+  std::array<bool, 256> separators{};
+  for (const char c : {' ', '\t', '\r', '\n', ','}) separators[static_cast<unsigned char>(c)] = true;
+  return separators;
+}();
+bool is_date_separator(char c) { return date_separators[static_cast<unsigned char>(c)]; }
+
+// A value with a comment in it: words are gathered byte by byte, without the comments.
+void split_date_with_comments(std::string_view value, date_words& out) {
+  std::size_t sizes[date_words::max_words] = {};
+  std::size_t count = 0;
   bool in_word = false;
   for_each_outside_comments(value, [&](char c) {
-    if (is_space(c) || c == ',') {
+    if (is_date_separator(c)) {
       in_word = false;
       return true;
     }
     if (!in_word) {
-      if (words.count == date_words::max_words) return false;
+      if (count == date_words::max_words) return false;
       in_word = true;
-      words.size[words.count++] = 0;
+      ++count;
     }
-    std::size_t& size = words.size[words.count - 1];
-    if (size < date_words::max_size) words.text[words.count - 1][size] = c;
+    std::size_t& size = sizes[count - 1];
+    if (size < date_words::max_size) out.storage[count - 1][size] = c;
     ++size;
     return true;
   });
-  return words;
+  out.count = count;
+  for (std::size_t i = 0; i < count; ++i) {
+    out.words[i] = sizes[i] <= date_words::max_size ? std::string_view(out.storage[i], sizes[i]) : std::string_view();
+  }
+}
+
+// Words as views into the value, until a comment makes that impossible.
+void split_date(std::string_view value, date_words& out) {
+  std::size_t i = 0;
+  const std::size_t n = value.size();
+  out.count = 0;
+  while (out.count < date_words::max_words) {
+    while (i < n && is_date_separator(value[i])) ++i;
+    if (i == n) return;
+    const std::size_t start = i;
+    while (i < n && !is_date_separator(value[i])) ++i;
+    const std::string_view word = value.substr(start, i - start);
+    if (word.find('(') != std::string_view::npos) {
+      split_date_with_comments(value, out);
+      return;
+    }
+    out.words[out.count++] = word.size() <= date_words::max_size ? word : std::string_view();
+  }
+}
+
+// A word of up to three letters as one number, in lower case; 0 for others.
+std::uint32_t short_key(std::string_view word) {
+  if (word.empty() || word.size() > 3) return 0;
+  std::uint32_t key = 0;
+  for (const char c : word) key = key << 8 | static_cast<unsigned char>(lower(c));
+  return key;
+}
+
+constexpr std::uint32_t key_of(const char (&text)[4]) {
+  return static_cast<std::uint32_t>(text[0]) << 16 | static_cast<std::uint32_t>(text[1]) << 8 |
+         static_cast<std::uint32_t>(text[2]);
 }
 
 // A number of `min` to `max` digits, or -1.
@@ -168,22 +211,33 @@ int number(std::string_view word, std::size_t min, std::size_t max) {
   return value;
 }
 
-constexpr std::string_view month_names[] = {"jan", "feb", "mar", "apr", "may", "jun",
-                                            "jul", "aug", "sep", "oct", "nov", "dec"};
-constexpr std::string_view day_names[] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
+constexpr std::uint32_t month_keys[] = {key_of("jan"), key_of("feb"), key_of("mar"), key_of("apr"),
+                                        key_of("may"), key_of("jun"), key_of("jul"), key_of("aug"),
+                                        key_of("sep"), key_of("oct"), key_of("nov"), key_of("dec")};
+constexpr std::uint32_t day_keys[] = {key_of("mon"), key_of("tue"), key_of("wed"), key_of("thu"),
+                                      key_of("fri"), key_of("sat"), key_of("sun")};
 constexpr std::string_view long_day_names[] = {"monday", "tuesday", "wednesday", "thursday",
                                                "friday", "saturday", "sunday"};
 
 bool is_day_name(std::string_view word) {
-  for (std::size_t i = 0; i < 7; ++i) {
-    if (equal_ignoring_case(word, day_names[i]) || equal_ignoring_case(word, long_day_names[i])) return true;
+  if (const std::uint32_t key = short_key(word); key != 0) {
+    for (const std::uint32_t day : day_keys) {
+      if (key == day) return word.size() == 3;
+    }
+    return false;
+  }
+  if (word.size() < 6) return false;
+  for (const std::string_view name : long_day_names) {
+    if (equal_ignoring_case(word, name)) return true;
   }
   return false;
 }
 
 int month_of(std::string_view word) {
+  if (word.size() != 3) return 0;
+  const std::uint32_t key = short_key(word);
   for (int i = 0; i < 12; ++i) {
-    if (equal_ignoring_case(word, month_names[i])) return i + 1;
+    if (key == month_keys[i]) return i + 1;
   }
   return 0;
 }
@@ -203,12 +257,16 @@ int zone_offset(std::string_view word) {
     return word[0] == '-' ? -offset : offset;
   }
   static constexpr struct {
-    std::string_view name;
+    std::uint32_t key;
     int hours;
-  } names[] = {{"ut", 0},   {"utc", 0},  {"gmt", 0},  {"z", 0},    {"est", -5}, {"edt", -4}, {"cst", -6},
-               {"cdt", -5}, {"mst", -7}, {"mdt", -6}, {"pst", -8}, {"pdt", -7}, {"jst", 9}};
-  for (const auto& zone : names) {
-    if (equal_ignoring_case(word, zone.name)) return zone.hours * 3600;
+  } names[] = {{'u' << 8 | 't', 0}, {key_of("utc"), 0}, {key_of("gmt"), 0}, {'z', 0},
+               {key_of("est"), -5}, {key_of("edt"), -4}, {key_of("cst"), -6}, {key_of("cdt"), -5},
+               {key_of("mst"), -7}, {key_of("mdt"), -6}, {key_of("pst"), -8}, {key_of("pdt"), -7},
+               {key_of("jst"), 9}};
+  if (const std::uint32_t key = short_key(word); key != 0) {
+    for (const auto& zone : names) {
+      if (key == zone.key) return zone.hours * 3600;
+    }
   }
   return 0;
 }
@@ -280,7 +338,8 @@ mail_address address_of(std::string_view value) {
 }
 
 std::optional<std::int64_t> parse_mail_date(std::string_view value) {
-  const date_words words = split_date(value);
+  date_words words;
+  split_date(value, words);
   std::size_t at = is_day_name(words.word(0)) ? 1 : 0;
   const int day = number(words.word(at++), 1, 2);
   const int month = month_of(words.word(at++));
@@ -343,15 +402,16 @@ std::size_t format_from_line(std::string_view sender, std::int64_t seconds, char
 field_name field_name_of(std::string_view name) {
   switch (name.size()) {
     case 4:
-      if (equal_ignoring_case(name, "from")) return field_name::from;
-      if (equal_ignoring_case(name, "date")) return field_name::date;
+      if (lower(name[0]) == 'f' && equal_ignoring_case(name, "from")) return field_name::from;
+      if (lower(name[0]) == 'd' && equal_ignoring_case(name, "date")) return field_name::date;
       return field_name::other;
     case 6:
-      return equal_ignoring_case(name, "sender") ? field_name::sender : field_name::other;
+      return lower(name[0]) == 's' && equal_ignoring_case(name, "sender") ? field_name::sender : field_name::other;
     case 8:
-      return equal_ignoring_case(name, "received") ? field_name::received : field_name::other;
+      return lower(name[0]) == 'r' && equal_ignoring_case(name, "received") ? field_name::received : field_name::other;
     case 11:
-      return equal_ignoring_case(name, "return-path") ? field_name::return_path : field_name::other;
+      return lower(name[0]) == 'r' && equal_ignoring_case(name, "return-path") ? field_name::return_path
+                                                                                : field_name::other;
     default:
       return field_name::other;
   }
