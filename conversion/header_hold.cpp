@@ -90,6 +90,12 @@ std::size_t header_hold::from_line(char (&out)[from_line_capacity]) {
 }
 
 void header_hold::hold(std::string_view text, bool ends_line, bool opens_field, std::size_t colon) {
+  std::memcpy(buffer_.get() + size_, text.data(), text.size());
+  if (ends_line) std::memcpy(buffer_.get() + size_ + text.size(), "\r\n", 2);
+  held(text.size(), ends_line, opens_field, colon);
+}
+
+void header_hold::held(std::size_t size, bool ends_line, bool opens_field, std::size_t colon) {
   if (opens_field) {
     // The field before it ends where this one starts.
     close_field(line_start_);
@@ -98,12 +104,10 @@ void header_hold::hold(std::string_view text, bool ends_line, bool opens_field, 
     field_open_ = true;
     needs_quoting_ = needs_quoting_ || name_is_from_;
   }
-  std::memcpy(buffer_.get() + size_, text.data(), text.size());
-  size_ += text.size();
-  counted_ += text.size();
+  size_ += size;
+  counted_ += size;
   if (ends_line) {
-    buffer_[size_++] = '\r';
-    buffer_[size_++] = '\n';
+    size_ += 2;
     ++counted_;
     whole_size_ = size_;
     line_start_ = size_;
@@ -127,11 +131,17 @@ header_hold::verdict header_hold::take(const line& l) {
 }
 
 std::size_t header_hold::take_lines(std::string_view bytes) {
-  if (scan_ != line_scan::line_start) return 0;
+  if (scan_ != line_scan::line_start || bytes.empty()) return 0;
+  // The bytes are copied behind what is held in one go, and scanned there;
+  // only the lines taken become part of the hold.
+  const std::size_t room = 2 * capacity - size_;
+  const std::size_t copied = bytes.size() < room ? bytes.size() : room;
+  char* const base = buffer_.get() + size_;
+  std::memcpy(base, bytes.data(), copied);
   std::size_t at = 0;
-  while (at < bytes.size()) {
-    const char* const start = bytes.data() + at;
-    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', bytes.size() - at));
+  while (at < copied) {
+    const char* const start = base + at;
+    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', copied - at));
     // A line that ends with a bare LF, or is not whole, is left to take().
     if (lf == nullptr || lf == start || lf[-1] != '\r') break;
     const std::string_view text(start, static_cast<std::size_t>(lf - 1 - start));
@@ -143,8 +153,8 @@ std::size_t header_hold::take_lines(std::string_view bytes) {
       scan_ = line_scan::line_start;
       break;
     }
-    hold(text, true, !continuation, colon);
-    at = static_cast<std::size_t>(lf - bytes.data()) + 1;
+    held(text.size(), true, !continuation, colon);
+    at = static_cast<std::size_t>(lf - base) + 1;
   }
   return at;
 }

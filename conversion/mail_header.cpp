@@ -54,50 +54,45 @@ void for_each_outside_comments(std::string_view text, take_byte take) {
 // 254 bytes between them make it too long.
 class address_builder {
 public:
+  explicit address_builder(address_room& room) : room_(room) {}
+
   void put(char c) {
     if (c == '\n') return;
     if (is_space(c)) {
-      if (out_.size > 0) ++pending_spaces_;
+      if (size_ > 0) ++pending_spaces_;
       return;
     }
-    if (out_.size + pending_spaces_ + 1 > sizeof out_.text) {
+    if (size_ + pending_spaces_ + 1 > sizeof room_) {
       too_long_ = true;
       return;
     }
-    for (; pending_spaces_ > 0; --pending_spaces_) out_.text[out_.size++] = ' ';
-    out_.text[out_.size++] = c;
+    for (; pending_spaces_ > 0; --pending_spaces_) room_[size_++] = ' ';
+    room_[size_++] = c;
   }
 
-  // The same as put() for each byte, in one piece where `text` holds no line feed.
+  // The same as put() for each byte; taken as it lies where `text` holds no line feed.
   void put_all(std::string_view text) {
-    if (out_.size == 0 && text.find('\n') == std::string_view::npos) {
+    if (size_ == 0 && text.find('\n') == std::string_view::npos) {
       while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
       while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-      if (text.size() > sizeof out_.text) {
-        too_long_ = true;
-        return;
-      }
-      std::memcpy(out_.text, text.data(), text.size());
-      out_.size = text.size();
+      taken_ = text;
       return;
     }
     for (const char c : text) put(c);
   }
 
-  mail_address finish() {
-    if (too_long_) return {address_kind::none, {}, 0};
-    if (out_.size == 0) return {address_kind::empty, {}, 0};
-    std::string_view address = out_.view();
+  mail_address finish() const {
+    if (too_long_) return {address_kind::none, {}};
+    std::string_view address = taken_.data() != nullptr ? taken_ : std::string_view(room_, size_);
+    if (address.empty()) return {address_kind::empty, {}};
     // A source route "@a,@b:" in front is dropped.
     if (address.front() == '@') {
       if (const std::size_t colon = address.rfind(':'); colon != std::string_view::npos) {
         address.remove_prefix(colon + 1);
       }
     }
-    if (!counts(address)) return {address_kind::none, {}, 0};
-    mail_address result{address_kind::valid, {}, address.size()};
-    std::memcpy(result.text, address.data(), address.size());
-    return result;
+    if (!counts(address)) return {address_kind::none, {}};
+    return {address_kind::valid, address};
   }
 
 private:
@@ -115,7 +110,9 @@ private:
     return address.size() >= 3 && address.substr(1, address.size() - 2).find('@') != std::string_view::npos;
   }
 
-  mail_address out_{address_kind::valid, {}, 0};
+  address_room& room_;
+  std::size_t size_ = 0;
+  std::string_view taken_;  // the address as it lies in the value, when put_all() could take it so
   std::size_t pending_spaces_ = 0;
   bool too_long_ = false;
 };
@@ -134,13 +131,17 @@ struct date_words {
   std::string_view word(std::size_t i) const { return i < count ? words[i] : std::string_view(); }
 };
 
-// Spaces, tabs, CRs, line feeds and commas part the words of a date.
-constexpr auto date_separators = [] {
-  std::array<bool, 256> separators{};
-  for (const char c : {' ', '\t', '\r', '\n', ','}) separators[static_cast<unsigned char>(c)] = true;
-  return separators;
+// Spaces, tabs, CRs, line feeds and commas part the words of a date; a '('
+// opens a comment.
+enum class date_byte : unsigned char { word, separator, comment };
+constexpr auto date_bytes = [] {
+  std::array<date_byte, 256> bytes{};
+  for (const char c : {' ', '\t', '\r', '\n', ','}) bytes[static_cast<unsigned char>(c)] = date_byte::separator;
+  bytes['('] = date_byte::comment;
+  return bytes;
 }();
-bool is_date_separator(char c) { return date_separators[static_cast<unsigned char>(c)]; }
+date_byte kind_of(char c) { return date_bytes[static_cast<unsigned char>(c)]; }
+bool is_date_separator(char c) { return kind_of(c) == date_byte::separator; }
 
 // A value with a comment in it: words are gathered byte by byte, without the comments.
 void split_date_with_comments(std::string_view value, date_words& out) {
@@ -177,12 +178,12 @@ void split_date(std::string_view value, date_words& out) {
     while (i < n && is_date_separator(value[i])) ++i;
     if (i == n) return;
     const std::size_t start = i;
-    while (i < n && !is_date_separator(value[i])) ++i;
-    const std::string_view word = value.substr(start, i - start);
-    if (word.find('(') != std::string_view::npos) {
+    while (i < n && kind_of(value[i]) == date_byte::word) ++i;
+    if (i < n && kind_of(value[i]) == date_byte::comment) {
       split_date_with_comments(value, out);
       return;
     }
+    const std::string_view word = value.substr(start, i - start);
     out.words[out.count++] = word.size() <= date_words::max_size ? word : std::string_view();
   }
 }
@@ -321,11 +322,11 @@ char* put_two_digits(char* out, int value, char pad) {
 
 }  // namespace
 
-mail_address address_of(std::string_view value) {
-  address_builder builder;
+mail_address address_of(std::string_view value, address_room& room) {
+  address_builder builder(room);
   if (const std::size_t open = value.find('<'); open != std::string_view::npos) {
     const std::size_t close = value.find('>', open + 1);
-    if (close == std::string_view::npos) return {address_kind::none, {}, 0};
+    if (close == std::string_view::npos) return {address_kind::none, {}};
     builder.put_all(value.substr(open + 1, close - open - 1));
   } else {
     for_each_outside_comments(value, [&](char c) {
@@ -399,19 +400,37 @@ std::size_t format_from_line(std::string_view sender, std::int64_t seconds, char
   return static_cast<std::size_t>(p - out);
 }
 
+// Up to eight letters as one number, as field_name_of() compares names.
+constexpr std::uint64_t text(std::string_view letters) {
+  std::uint64_t word = 0;
+  for (const char c : letters) word = word << 8 | static_cast<unsigned char>(c);
+  return word;
+}
+
 field_name field_name_of(std::string_view name) {
+  // Names are printable ASCII, so setting bit 5 of each byte lowers a
+  // letter and makes no other name byte into one.
+  const auto lowered = [&](std::size_t at, std::size_t size) {
+    std::uint64_t word = 0;
+    for (std::size_t i = at; i < at + size; ++i) word = word << 8 | (static_cast<unsigned char>(name[i]) | 0x20u);
+    return word;
+  };
+  constexpr std::uint64_t from_word = text("from"), date_word = text("date"), sender_word = text("sender"),
+                          received_word = text("received"), return_p_word = text("return-p"), ath_word = text("ath");
   switch (name.size()) {
-    case 4:
-      if (lower(name[0]) == 'f' && equal_ignoring_case(name, "from")) return field_name::from;
-      if (lower(name[0]) == 'd' && equal_ignoring_case(name, "date")) return field_name::date;
+    case 4: {
+      const std::uint64_t word = lowered(0, 4);
+      if (word == from_word) return field_name::from;
+      if (word == date_word) return field_name::date;
       return field_name::other;
+    }
     case 6:
-      return lower(name[0]) == 's' && equal_ignoring_case(name, "sender") ? field_name::sender : field_name::other;
+      return lowered(0, 6) == sender_word ? field_name::sender : field_name::other;
     case 8:
-      return lower(name[0]) == 'r' && equal_ignoring_case(name, "received") ? field_name::received : field_name::other;
+      return lowered(0, 8) == received_word ? field_name::received : field_name::other;
     case 11:
-      return lower(name[0]) == 'r' && equal_ignoring_case(name, "return-path") ? field_name::return_path
-                                                                                : field_name::other;
+      return lowered(0, 8) == return_p_word && lowered(8, 3) == ath_word ? field_name::return_path
+                                                                               : field_name::other;
     default:
       return field_name::other;
   }
@@ -447,13 +466,14 @@ std::size_t header_fields::from_line(char (&out)[from_line_capacity]) const {
 
   // An empty Return-Path: is a bounce: no other field is looked at. An empty
   // or unusable address in the others yields nothing, like a missing field.
-  mail_address address{address_kind::none, {}, 0};
-  if (return_path) address = address_of(*return_path);
+  address_room room;
+  mail_address address{address_kind::none, {}};
+  if (return_path) address = address_of(*return_path, room);
   if (address.kind != address_kind::empty) {
-    if (address.kind != address_kind::valid && sender) address = address_of(*sender);
-    if (address.kind != address_kind::valid && from) address = address_of(*from);
+    if (address.kind != address_kind::valid && sender) address = address_of(*sender, room);
+    if (address.kind != address_kind::valid && from) address = address_of(*from, room);
   }
-  const std::string_view sender_address = address.kind == address_kind::valid ? address.view() : placeholder_sender;
+  const std::string_view sender_address = address.kind == address_kind::valid ? address.text : placeholder_sender;
 
   std::optional<std::int64_t> when = received_date_;
   if (!when && date) when = parse_mail_date(*date);

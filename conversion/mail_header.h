@@ -17,16 +17,16 @@ inline constexpr std::size_t from_line_capacity = 5 + 254 + 1 + 24 + 6 + 1;
 enum class address_kind { none, empty, valid };
 struct mail_address {
   address_kind kind;
-  char text[254];
-  std::size_t size;
-  std::string_view view() const { return {text, size}; }
+  std::string_view text;  // the address when valid: in the value, or in the caller's room
 };
+// Room for an address that has to be gathered byte by byte.
+using address_room = char[254];
 // The address of a Return-Path:, Sender: or From: value: between the first
 // '<' and the next '>' when there is a '<', else the value without comments
 // up to its first ','; without surrounding spaces, tabs and CRs, and without
 // a source route. It counts (valid) only with 1 to 254 printable ASCII bytes
 // other than " < > ( ) , ; \ and an '@' that is neither the first nor the last.
-mail_address address_of(std::string_view value);
+mail_address address_of(std::string_view value, address_room& room);
 
 // The instant, in seconds since 1970-01-01 00:00:00 UTC, of a date such as
 // "Sat, 5 Apr 2003 10:23:45 +0900 (JST)"; nothing when the value is not such a

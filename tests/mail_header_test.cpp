@@ -130,9 +130,10 @@ TEST(address_of, takes_the_address_alone) {
       {"<taro\\@example.jp>", address_kind::none, ""},
   };
   for (const auto& c : cases) {
-    const mail_address got = address_of(c.value);
+    address_room room;
+    const mail_address got = address_of(c.value, room);
     EXPECT_EQ(got.kind, c.kind) << c.value;
-    EXPECT_EQ(got.view(), c.address) << c.value;
+    EXPECT_EQ(got.text, c.address) << c.value;
   }
 }
 
