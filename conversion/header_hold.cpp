@@ -1,20 +1,11 @@
 // header_hold: telling field and continuation lines from the rest, piece by piece, and holding them.
 #include "conversion/header_hold.h"
 
-#include <array>
+#include "conversion/name_scan.h"
+
 #include <cstring>
 
 namespace cabinet2mbox {
-
-namespace {
-// The bytes of a field name: printable ASCII other than ':'.
-constexpr auto name_bytes = [] {
-  std::array<bool, 256> bytes{};
-  for (int c = 0x21; c <= 0x7e; ++c) bytes[static_cast<std::size_t>(c)] = c != ':';
-  return bytes;
-}();
-bool is_name_byte(char c) { return name_bytes[static_cast<unsigned char>(c)]; }
-}  // namespace
 
 void header_hold::clear() {
   size_ = counted_ = whole_size_ = line_start_ = 0;
@@ -43,7 +34,7 @@ std::size_t header_hold::scan(std::string_view text) {
       scan_ = whole_size_ > 0 ? line_scan::header_line : line_scan::other;
       return text.size();
     }
-    while (i < text.size() && i <= max_name_size && is_name_byte(text[i])) ++i;
+    i = name_bytes_size(text);
     if (i == 0 || i > max_name_size) {
       scan_ = line_scan::other;
       return text.size();

@@ -1,6 +1,8 @@
 // Tests of what a message's own header gives its From_ line: dates, addresses, and the line itself.
 #include "conversion/header_hold.h"
 #include "conversion/mail_header.h"
+#include "conversion/name_scan.h"
+#include "scripted_io.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +211,36 @@ TEST(format_from_line, writes_the_date_in_utc_in_the_asctime_layout) {
   const std::string longest = std::string(249, 'a') + "@b.jp";
   char out[from_line_capacity];
   EXPECT_EQ(format_from_line(longest, 253402300799, out), from_line_capacity);
+}
+
+// The bytes a field name may hold, counted by the vector scan and the
+// portable one alike: every byte value, at every place in a 16-byte block.
+TEST(name_scan, counts_the_bytes_a_field_name_may_hold) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    const bool in_name = byte >= 0x21 && byte <= 0x7e && c != ':';
+    for (std::size_t at = 0; at < 40; ++at) {
+      std::string text(at, 'n');
+      text += c;
+      text += "tail: of the line";
+      const std::size_t want = in_name ? at + 5 : at;
+      EXPECT_EQ(name_bytes_size(text), want) << "byte " << byte << " at " << at;
+      EXPECT_EQ(name_bytes_size_portable(text), want) << "byte " << byte << " at " << at;
+    }
+  }
+  for (std::size_t size = 0; size < 40; ++size) {
+    const std::string name(size, 'n');
+    EXPECT_EQ(name_bytes_size(name), size);
+  }
+  // Random text of name bytes and others.
+  std::string text;
+  for (const std::size_t pick : testing::random_sizes(11, 20000, 256)) {
+    text += static_cast<char>(pick % 8 == 0 ? pick - 1 : 'a' + pick % 26);
+  }
+  for (std::size_t start = 0; start + 64 < text.size(); start += 13) {
+    const std::string_view part = std::string_view(text).substr(start, 64);
+    ASSERT_EQ(name_bytes_size(part), name_bytes_size_portable(part)) << testing::hex(part);
+  }
 }
 
 }  // namespace
