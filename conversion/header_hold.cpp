@@ -15,15 +15,9 @@ void header_hold::clear() {
   field_open_ = false;
 }
 
-void header_hold::end_name(std::string_view name, char next) {
-  // Only the names the From_ line reads are looked up: they start with r, s, f or d.
-  const char first = static_cast<char>(name[0] | 0x20);
-  name_ = first == 'r' || first == 's' || first == 'f' || first == 'd' ? field_name_of(name) : field_name::other;
-  // '>'... "From " would be quoted in the mailbox.
-  name_is_from_ = false;
-  if (next != ' ' || (name[0] != 'F' && name[0] != '>')) return;
+bool header_hold::is_from_name(std::string_view name) {
   const std::size_t quotes = name.find_first_not_of('>');
-  name_is_from_ = quotes != std::string_view::npos && name.substr(quotes) == "From";
+  return quotes != std::string_view::npos && name.substr(quotes) == "From";
 }
 
 std::size_t header_hold::scan(std::string_view text) {
@@ -92,7 +86,7 @@ void header_hold::held(std::size_t size, bool ends_line, bool opens_field, std::
     close_field(line_start_);
     open_field_ = name_;
     value_start_ = size_ + colon + 1;
-    field_open_ = true;
+    field_open_ = name_ != field_name::other;  // only the fields the From_ line reads are kept
     needs_quoting_ = needs_quoting_ || name_is_from_;
   }
   size_ += size;

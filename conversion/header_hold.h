@@ -59,7 +59,14 @@ private:
   // Scans text of the current line; returns the index of the ':' that ends
   // a field name in it, or text.size().
   std::size_t scan(std::string_view text);
-  void end_name(std::string_view name, char next);
+  void end_name(std::string_view name, char next) {
+    // Only the names the From_ line reads are looked up: they start with r, s, f or d.
+    const char first = static_cast<char>(name[0] | 0x20);
+    name_ = first == 'r' || first == 's' || first == 'f' || first == 'd' ? field_name_of(name) : field_name::other;
+    // '>'... "From " is quoted in the mailbox.
+    name_is_from_ = next == ' ' && (name[0] == 'F' || name[0] == '>') && is_from_name(name);
+  }
+  static bool is_from_name(std::string_view name);
   // Holds text of the current line that belongs to the header; a field line
   // opens a field whose value starts after its ':' at `colon`.
   void hold(std::string_view text, bool ends_line, bool opens_field, std::size_t colon);

@@ -52,6 +52,14 @@ void for_each_outside_comments(std::string_view text, take_byte take) {
 
 // Gathers an address without its surrounding spaces, tabs and CRs; more than
 // 254 bytes between them make it too long.
+// The bytes an address may hold: printable ASCII other than " < > ( ) , ; \.
+constexpr auto address_bytes = [] {
+  std::array<bool, 256> bytes{};
+  for (int c = 0x21; c <= 0x7e; ++c) bytes[static_cast<std::size_t>(c)] = true;
+  for (const char c : std::string_view("\"<>(),;\\")) bytes[static_cast<unsigned char>(c)] = false;
+  return bytes;
+}();
+
 class address_builder {
 public:
   explicit address_builder(address_room& room) : room_(room) {}
@@ -99,13 +107,7 @@ private:
   static bool counts(std::string_view address) {
     if (address.empty() || address.size() > 254) return false;
     for (const char c : address) {
-      if (c < 0x21 || c > 0x7e) return false;
-      switch (c) {
-        case '"': case '<': case '>': case '(': case ')': case ',': case ';': case '\\':
-          return false;
-        default:
-          break;
-      }
+      if (!address_bytes[static_cast<unsigned char>(c)]) return false;
     }
     return address.size() >= 3 && address.substr(1, address.size() - 2).find('@') != std::string_view::npos;
   }
@@ -143,6 +145,16 @@ constexpr auto date_bytes = [] {
 date_byte kind_of(char c) { return date_bytes[static_cast<unsigned char>(c)]; }
 bool is_date_separator(char c) { return kind_of(c) == date_byte::separator; }
 
+// Whether the bytes from `p` part two words. Values are read unfolded, their
+// line feeds taken out: a run of separators that is only line feeds, with a
+// word on both sides, parts nothing.
+bool parts_words(const char* p, const char* end) {
+  if (p == end) return true;
+  bool parted = false;
+  for (; p < end && is_date_separator(*p); ++p) parted = parted || *p != '\n';
+  return parted || p == end;
+}
+
 // A value with a comment in it: words are gathered byte by byte, without the comments.
 void split_date_with_comments(std::string_view value, date_words& out) {
   std::size_t sizes[date_words::max_words] = {};
@@ -179,7 +191,7 @@ void split_date(std::string_view value, date_words& out) {
     if (i == n) return;
     const std::size_t start = i;
     while (i < n && kind_of(value[i]) == date_byte::word) ++i;
-    if (i < n && kind_of(value[i]) == date_byte::comment) {
+    if (i < n && (kind_of(value[i]) == date_byte::comment || !parts_words(value.data() + i, value.data() + n))) {
       split_date_with_comments(value, out);
       return;
     }
@@ -338,17 +350,94 @@ mail_address address_of(std::string_view value, address_room& room) {
   return builder.finish();
 }
 
-std::optional<std::int64_t> parse_mail_date(std::string_view value) {
+namespace {
+
+// A date's parts as its words give them, the year as written.
+struct date_parts {
+  int day, month, year, year_digits, hour, minute, second, zone_offset;
+};
+
+// Whether the parts name an instant from 1970 to 9999 and which.
+std::optional<std::int64_t> instant_of(const date_parts& d) {
+  int year = d.year;
+  if (d.year_digits == 2) year += year < 50 ? 2000 : 1900;
+  if (d.year_digits == 3) year += 1900;
+  const int second = d.second == 60 ? 59 : d.second;
+  if (d.day < 1 || d.day > days_in_month(year, d.month) || d.hour > 23 || d.minute > 59 || second > 59) {
+    return std::nullopt;
+  }
+  const std::int64_t local = days_from_civil(year, d.month, d.day) * 86400 + d.hour * 3600 + d.minute * 60 + second;
+  const std::int64_t instant = local - d.zone_offset;
+  if (instant < 0 || instant > last_instant) return std::nullopt;
+  return instant;
+}
+
+int digit_pair(const char* p) { return is_digit(p[0]) && is_digit(p[1]) ? (p[0] - '0') * 10 + (p[1] - '0') : -1; }
+
+// The layout nearly every mail uses, read by position: "Www, d Mmm yyyy
+// hh:mm:ss +hhmm" (the day name optional, the day of one or two digits),
+// then the end or a separator. False for anything else, which the word by
+// word reading takes.
+bool read_common_date(std::string_view value, date_parts& out) {
+  const char* p = value.data();
+  const char* const end = p + value.size();
+  // Passes over the separators between two words; false where there are none.
+  const auto skip_separators = [&] {
+    if (p < end && *p == ' ' && p + 1 < end && !is_date_separator(p[1])) {
+      ++p;  // the usual single space
+      return true;
+    }
+    if (p == end || !is_date_separator(*p) || !parts_words(p, end)) return false;
+    while (p < end && is_date_separator(*p)) ++p;
+    return true;
+  };
+  while (p < end && is_date_separator(*p)) ++p;
+  if (end - p >= 4 && !is_digit(*p)) {
+    if (!is_day_name({p, 3})) return false;
+    p += 3;
+    if (!skip_separators()) return false;
+  }
+  // "d Mmm yyyy hh:mm:ss +hhmm": at most 26 bytes.
+  if (end - p < 25) return false;
+  int day = is_digit(p[0]) ? p[0] - '0' : -1;
+  if (day < 0) return false;
+  ++p;
+  if (is_digit(*p)) day = day * 10 + (*p++ - '0');
+  if (!skip_separators() || end - p < 22) return false;
+  const int month = month_of({p, 3});
+  p += 3;
+  if (month == 0 || !skip_separators() || end - p < 18) return false;
+  const int century = digit_pair(p), year = digit_pair(p + 2);
+  p += 4;
+  if (century < 0 || year < 0 || !skip_separators() || end - p < 14) return false;
+  const int hour = digit_pair(p), minute = digit_pair(p + 3), second = digit_pair(p + 6);
+  if (hour < 0 || minute < 0 || second < 0 || p[2] != ':' || p[5] != ':') return false;
+  p += 8;
+  if (!skip_separators() || end - p < 5 || (p[0] != '+' && p[0] != '-')) return false;
+  const char* const zone_sign = p;
+  const int zone_hours = digit_pair(p + 1), zone_minutes = digit_pair(p + 3);
+  if (zone_hours < 0 || zone_minutes < 0) return false;
+  p += 5;
+  if (p < end && !skip_separators()) return false;
+  int zone = zone_hours > 23 || zone_minutes > 59 ? 0 : zone_hours * 3600 + zone_minutes * 60;
+  if (*zone_sign == '-') zone = -zone;
+  out = {day, month, century * 100 + year, 4, hour, minute, second, zone};
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> parse_mail_date_word_by_word(std::string_view value) {
   date_words words;
   split_date(value, words);
   std::size_t at = is_day_name(words.word(0)) ? 1 : 0;
-  const int day = number(words.word(at++), 1, 2);
-  const int month = month_of(words.word(at++));
+  date_parts d{};
+  d.day = number(words.word(at++), 1, 2);
+  d.month = month_of(words.word(at++));
   const std::string_view year_word = words.word(at++);
-  int year = number(year_word, 2, 4);
-  if (day < 1 || month == 0 || year < 0) return std::nullopt;
-  if (year_word.size() == 2) year += year < 50 ? 2000 : 1900;
-  if (year_word.size() == 3) year += 1900;
+  d.year = number(year_word, 2, 4);
+  d.year_digits = static_cast<int>(year_word.size());
+  if (d.day < 1 || d.month == 0 || d.year < 0) return std::nullopt;
 
   // hh:mm or hh:mm:ss, each 1 or 2 digits.
   const std::string_view time = words.word(at++);
@@ -363,40 +452,37 @@ std::optional<std::int64_t> parse_mail_date(std::string_view value) {
     start = i + 1;
   }
   if (part_count < 2) return std::nullopt;
-  const int hour = parts[0], minute = parts[1];
-  int second = parts[2];
-  if (second == 60) second = 59;
-  if (day > days_in_month(year, month) || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  d.hour = parts[0];
+  d.minute = parts[1];
+  d.second = parts[2];
+  d.zone_offset = zone_offset(words.word(at));
+  return instant_of(d);
+}
 
-  const std::int64_t local = days_from_civil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
-  const std::int64_t instant = local - zone_offset(words.word(at));
-  if (instant < 0 || instant > last_instant) return std::nullopt;
-  return instant;
+std::optional<std::int64_t> parse_mail_date(std::string_view value) {
+  date_parts d{};
+  if (read_common_date(value, d)) return instant_of(d);
+  return parse_mail_date_word_by_word(value);
 }
 
 std::size_t format_from_line(std::string_view sender, std::int64_t seconds, char (&out)[from_line_capacity]) {
-  static constexpr std::string_view weekdays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-  static constexpr std::string_view months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static constexpr char weekdays[] = "MonTueWedThuFriSatSun";
+  static constexpr char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
   const civil_time t = civil_from_seconds(seconds);
   char* p = put_text(out, "From ");
   p = put_text(p, sender.substr(0, 254));
-  *p++ = ' ';
-  p = put_text(p, weekdays[t.weekday]);
-  *p++ = ' ';
-  p = put_text(p, months[t.month - 1]);
-  *p++ = ' ';
-  p = put_two_digits(p, t.day, ' ');
-  *p++ = ' ';
-  p = put_two_digits(p, t.hour, '0');
-  *p++ = ':';
-  p = put_two_digits(p, t.minute, '0');
-  *p++ = ':';
-  p = put_two_digits(p, t.second, '0');
-  *p++ = ' ';
-  p = put_two_digits(p, t.year / 100, '0');
-  p = put_two_digits(p, t.year % 100, '0');
-  p = put_text(p, " +0000\n");
+  // " Www Mmm dd hh:mm:ss yyyy +0000\n", filled in place.
+  char date[] = " Www Mmm dd hh:mm:ss yyyy +0000\n";
+  std::memcpy(date + 1, weekdays + 3 * t.weekday, 3);
+  std::memcpy(date + 5, months + 3 * (t.month - 1), 3);
+  put_two_digits(date + 9, t.day, ' ');
+  put_two_digits(date + 12, t.hour, '0');
+  put_two_digits(date + 15, t.minute, '0');
+  put_two_digits(date + 18, t.second, '0');
+  put_two_digits(date + 21, t.year / 100, '0');
+  put_two_digits(date + 23, t.year % 100, '0');
+  std::memcpy(p, date, sizeof date - 1);
+  p += sizeof date - 1;
   return static_cast<std::size_t>(p - out);
 }
 

@@ -32,6 +32,9 @@ mail_address address_of(std::string_view value, address_room& room);
 // "Sat, 5 Apr 2003 10:23:45 +0900 (JST)"; nothing when the value is not such a
 // date or lies outside 1970 to 9999.
 std::optional<std::int64_t> parse_mail_date(std::string_view value);
+// The same, word by word for every form: what parse_mail_date() must equal
+// on every input (it reads the common layout by position).
+std::optional<std::int64_t> parse_mail_date_word_by_word(std::string_view value);
 
 // "From <sender> Www Mmm dd hh:mm:ss yyyy +0000\n", the time in UTC. Returns
 // the size written into `out`. `sender` has at most 254 bytes.

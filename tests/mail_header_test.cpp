@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cabinet2mbox {
 namespace {
@@ -94,6 +96,37 @@ TEST(parse_mail_date, reads_the_forms_of_a_mail_date) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(parse_mail_date(c.value), c.instant) << c.value;
+    EXPECT_EQ(parse_mail_date_word_by_word(c.value), c.instant) << c.value;
+  }
+}
+
+// The common layout is read by position; every date, common or not, must
+// come out as the word by word reading gives it. Dates are built from pieces
+// that each form takes, and from the common layout with one piece changed.
+TEST(parse_mail_date, reads_the_common_layout_as_it_reads_every_form) {
+  static constexpr std::string_view pieces[] = {
+      "Sat", "sat,", "Saturday,", "Sa", ",", " ", "  ", "\t", "\r\n ", "\n", "\n\t", "(", ")", "(JST)", "\\)",
+      "5",   "05",   "31",        "29", "0", "123", "Apr", "Feb", "aPR", "Apri", "2003", "03", "103", "1969", "9999",
+      "20031", "01:23:45", "23:59:60", "1:2:3", "01:23", "24:00:00", "01:23:45:", "+0900", "-2359", "+2400",
+      "+09:00", "+090", "-0000", "GMT", "JST", "x", "+0900x", "\nx", "x\n"};
+  const std::vector<std::size_t> picks = testing::random_sizes(3, 300000, std::size(pieces));
+  std::size_t next = 0;
+  const auto pick = [&] { return pieces[picks[next++ % picks.size()] - 1]; };
+  for (int round = 0; round < 20000; ++round) {
+    std::string value;
+    const std::size_t count = 1 + picks[next++ % picks.size()] % 12;
+    for (std::size_t i = 0; i < count; ++i) value += pick();
+    ASSERT_EQ(parse_mail_date(value), parse_mail_date_word_by_word(value)) << testing::hex(value);
+  }
+  const std::vector<std::string> common = {"Sat,", " ", "5", " ", "Apr", " ", "2003", " ", "01:23:45", " ", "+0900", " ", "(JST)"};
+  for (std::size_t changed = 0; changed < common.size(); ++changed) {
+    for (const std::string_view piece : pieces) {
+      std::string value;
+      for (std::size_t i = 0; i < common.size(); ++i) value += i == changed ? std::string(piece) : common[i];
+      ASSERT_EQ(parse_mail_date(value), parse_mail_date_word_by_word(value)) << testing::hex(value);
+      value.erase(value.find(piece), piece.size());  // and with the piece left out
+      ASSERT_EQ(parse_mail_date(value), parse_mail_date_word_by_word(value)) << testing::hex(value);
+    }
   }
 }
 
