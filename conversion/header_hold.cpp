@@ -20,7 +20,7 @@ bool header_hold::is_from_name(std::string_view name) {
   return quotes != std::string_view::npos && name.substr(quotes) == "From";
 }
 
-std::size_t header_hold::scan(std::string_view text) {
+std::size_t header_hold::scan(std::string_view text, std::size_t readable) {
   std::size_t i = 0;
   if (scan_ == line_scan::line_start) {
     if (text.empty()) return 0;
@@ -28,7 +28,8 @@ std::size_t header_hold::scan(std::string_view text) {
       scan_ = whole_size_ > 0 ? line_scan::header_line : line_scan::other;
       return text.size();
     }
-    i = name_bytes_size(text);
+    i = name_bytes_size({text.data(), readable});
+    if (i > text.size()) i = text.size();
     if (i == 0 || i > max_name_size) {
       scan_ = line_scan::other;
       return text.size();
@@ -108,7 +109,7 @@ header_hold::verdict header_hold::take(const line& l) {
   const bool was_decided = scan_ == line_scan::header_line;
   const bool continuation = !l.continues && l.size > 0 && (l.text[0] == ' ' || l.text[0] == '\t');
   std::size_t colon = l.size;
-  if (!was_decided) colon = scan(l.view());
+  if (!was_decided) colon = scan(l.view(), l.size);
   if (scan_ != line_scan::header_line && (l.ends_line || scan_ == line_scan::other)) return verdict::not_header;
   if (l.size + (l.ends_line ? 1 : 0) > capacity - counted_) return verdict::too_long;
   hold(l.view(), l.ends_line, !was_decided && scan_ == line_scan::header_line && !continuation, colon);
@@ -133,7 +134,7 @@ std::size_t header_hold::take_lines(std::string_view bytes) {
     if (text.empty() || text.size() + 1 > capacity - counted_) break;
     line_start_ = size_;
     const bool continuation = text[0] == ' ' || text[0] == '\t';
-    const std::size_t colon = scan(text);
+    const std::size_t colon = scan(text, copied - at);
     if (scan_ != line_scan::header_line) {
       scan_ = line_scan::line_start;
       break;
