@@ -1,5 +1,8 @@
 // libFuzzer target: whole exports through the conversion pass, split into fuzzer-chosen reads and writes, checked against properties of any mailbox.
 #include "conversion/fixed_texts.h"
+#include "conversion/mail_header.h"
+#include "conversion/name_scan.h"
+#include "conversion/plain_run.h"
 #include "tests/conversion_support.h"
 
 #include <cstdint>
@@ -165,6 +168,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const pass_result line_by_line = convert(export_text, sizes_for(read_choice), {0}, true);
   if (line_by_line.mailbox != whole.mailbox || line_by_line.count != whole.count) {
     fail("the pass differs from every line through the machine", first_difference(line_by_line.mailbox, whole.mailbox));
+  }
+
+  // Each shortcut's scan gives what its plain counterpart gives, on the
+  // export's bytes from every offset up to a small one.
+  for (std::size_t at = 0; at < export_text.size() && at < 64; ++at) {
+    const std::string_view rest = export_text.substr(at);
+    if (cabinet2mbox::plain_run_size(rest) != cabinet2mbox::plain_run_size_portable(rest)) {
+      fail("the vector run scan differs from the portable one", at);
+    }
+    if (cabinet2mbox::name_bytes_size(rest) != cabinet2mbox::name_bytes_size_portable(rest)) {
+      fail("the vector name scan differs from the portable one", at);
+    }
+    const std::string_view date = rest.substr(0, 80);
+    if (cabinet2mbox::parse_mail_date(date) != cabinet2mbox::parse_mail_date_word_by_word(date)) {
+      fail("the common date layout is read otherwise than word by word", at);
+    }
   }
 
   // 0x1A ends the input: what follows it changes nothing.
