@@ -78,10 +78,10 @@ std::size_t header_hold::from_line(char (&out)[from_line_capacity]) {
 void header_hold::hold(std::string_view text, bool ends_line, bool opens_field, std::size_t colon) {
   std::memcpy(buffer_.get() + size_, text.data(), text.size());
   if (ends_line) std::memcpy(buffer_.get() + size_ + text.size(), "\r\n", 2);
-  held(text.size(), ends_line, opens_field, colon);
+  note_held(text.size(), ends_line, opens_field, colon);
 }
 
-void header_hold::held(std::size_t size, bool ends_line, bool opens_field, std::size_t colon) {
+void header_hold::note_held(std::size_t size, bool ends_line, bool opens_field, std::size_t colon) {
   if (opens_field) {
     // The field before it ends where this one starts.
     close_field(line_start_);
@@ -139,7 +139,7 @@ std::size_t header_hold::take_lines(std::string_view bytes) {
       scan_ = line_scan::line_start;
       break;
     }
-    held(text.size(), true, !continuation, colon);
+    note_held(text.size(), true, !continuation, colon);
     at = static_cast<std::size_t>(lf - base) + 1;
   }
   return at;

@@ -74,7 +74,7 @@ private:
   void hold(std::string_view text, bool ends_line, bool opens_field, std::size_t colon);
   // The same for `size` bytes that already lie at the end of the hold, with
   // their CR LF when the line ends.
-  void held(std::size_t size, bool ends_line, bool opens_field, std::size_t colon);
+  void note_held(std::size_t size, bool ends_line, bool opens_field, std::size_t colon);
   // The open field's value ends at `end`.
   void close_field(std::size_t end);
 
