@@ -1,15 +1,10 @@
 // plain_run: the scan for the end of a run of plain message lines, 16 bytes at a time where SSE2 is there.
 #include "conversion/plain_run.h"
 
+#include "conversion/simd.h"
+
 #include <bit>
 #include <cstdint>
-
-#if defined(__SSE2__) && !defined(CABINET2MBOX_NO_SIMD)
-#define CABINET2MBOX_SSE2 1
-#include <emmintrin.h>
-#else
-#define CABINET2MBOX_SSE2 0
-#endif
 
 namespace cabinet2mbox {
 
