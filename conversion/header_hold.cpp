@@ -20,7 +20,7 @@ bool header_hold::is_from_name(std::string_view name) {
   return quotes != std::string_view::npos && name.substr(quotes) == "From";
 }
 
-std::size_t header_hold::scan(std::string_view text, std::size_t readable) {
+std::size_t header_hold::scan(std::string_view text) {
   std::size_t i = 0;
   if (scan_ == line_scan::line_start) {
     if (text.empty()) return 0;
@@ -28,8 +28,7 @@ std::size_t header_hold::scan(std::string_view text, std::size_t readable) {
       scan_ = whole_size_ > 0 ? line_scan::header_line : line_scan::other;
       return text.size();
     }
-    i = name_bytes_size({text.data(), readable});
-    if (i > text.size()) i = text.size();
+    i = name_bytes_size(text);
     if (i == 0 || i > max_name_size) {
       scan_ = line_scan::other;
       return text.size();
@@ -109,7 +108,7 @@ header_hold::verdict header_hold::take(const line& l) {
   const bool was_decided = scan_ == line_scan::header_line;
   const bool continuation = !l.continues && l.size > 0 && (l.text[0] == ' ' || l.text[0] == '\t');
   std::size_t colon = l.size;
-  if (!was_decided) colon = scan(l.view(), l.size);
+  if (!was_decided) colon = scan(l.view());
   if (scan_ != line_scan::header_line && (l.ends_line || scan_ == line_scan::other)) return verdict::not_header;
   if (l.size + (l.ends_line ? 1 : 0) > capacity - counted_) return verdict::too_long;
   hold(l.view(), l.ends_line, !was_decided && scan_ == line_scan::header_line && !continuation, colon);
@@ -118,31 +117,42 @@ header_hold::verdict header_hold::take(const line& l) {
 
 std::size_t header_hold::take_lines(std::string_view bytes) {
   if (scan_ != line_scan::line_start || bytes.empty()) return 0;
-  // The bytes are copied behind what is held in one go, and scanned there;
-  // only the lines taken become part of the hold.
+  // The bytes are copied behind what is held in one go and read there; only
+  // the lines taken become part of the hold.
   const std::size_t room = 2 * capacity - size_;
   const std::size_t copied = bytes.size() < room ? bytes.size() : room;
   char* const base = buffer_.get() + size_;
   std::memcpy(base, bytes.data(), copied);
-  std::size_t at = 0;
-  while (at < copied) {
-    const char* const start = base + at;
-    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', copied - at));
-    // A line that ends with a bare LF, or is not whole, is left to take().
-    if (lf == nullptr || lf == start || lf[-1] != '\r') break;
-    const std::string_view text(start, static_cast<std::size_t>(lf - 1 - start));
-    if (text.empty() || text.size() + 1 > capacity - counted_) break;
-    line_start_ = size_;
-    const bool continuation = text[0] == ' ' || text[0] == '\t';
-    const std::size_t colon = scan(text, copied - at);
-    if (scan_ != line_scan::header_line) {
-      scan_ = line_scan::line_start;
-      break;
+  const char* const end = base + copied;
+  const char* p = base;
+  while (p < end) {
+    const char* lf = nullptr;
+    const bool continuation = *p == ' ' || *p == '\t';
+    std::size_t colon = 0;
+    if (continuation) {
+      if (whole_size_ == 0) break;  // no field line before it
+      lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    } else {
+      // A name, optional spaces or tabs, ':'. The scan stops at the line end
+      // at the latest, since CR and LF end a name.
+      const std::size_t name_size = name_bytes_size({p, static_cast<std::size_t>(end - p)});
+      if (name_size == 0 || name_size > max_name_size) break;
+      const char* q = p + name_size;
+      while (q < end && (*q == ' ' || *q == '\t')) ++q;
+      if (q == end || *q != ':') break;
+      end_name({p, name_size}, p[name_size]);
+      colon = static_cast<std::size_t>(q - p);
+      lf = static_cast<const char*>(std::memchr(q, '\n', static_cast<std::size_t>(end - q)));
     }
-    note_held(text.size(), true, !continuation, colon);
-    at = static_cast<std::size_t>(lf - base) + 1;
+    // A line that ends with a bare LF, or is not whole, is left to take().
+    if (lf == nullptr || lf[-1] != '\r') break;
+    const auto size = static_cast<std::size_t>(lf - 1 - p);
+    if (size + 1 > capacity - counted_) break;
+    line_start_ = size_;
+    note_held(size, true, !continuation, colon);
+    p = lf + 1;
   }
-  return at;
+  return static_cast<std::size_t>(p - base);
 }
 
 }  // namespace cabinet2mbox

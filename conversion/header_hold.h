@@ -57,10 +57,8 @@ private:
   // continuation line begins with a space or a tab after a field line.
   enum class line_scan { line_start, name, space, header_line, other };
   // Scans text of the current line; returns the index of the ':' that ends
-  // a field name in it, or text.size(). `readable` bytes from text.data()
-  // may be read, text.size() or more: a scan may run on into the bytes of a
-  // line end, which end a name.
-  std::size_t scan(std::string_view text, std::size_t readable);
+  // a field name in it, or text.size().
+  std::size_t scan(std::string_view text);
   void end_name(std::string_view name, char next) {
     // Only the names the From_ line reads are looked up: they start with r, s, f or d.
     const char first = static_cast<char>(name[0] | 0x20);
