@@ -124,35 +124,55 @@ std::size_t header_hold::take_lines(std::string_view bytes) {
   char* const base = buffer_.get() + size_;
   std::memcpy(base, bytes.data(), copied);
   const char* const end = base + copied;
+  // While the lines taken could not pass the capacity, it is not checked line by line.
+  const bool fits = copied <= capacity - counted_;
   const char* p = base;
+  std::size_t lines = 0;
   while (p < end) {
     const char* lf = nullptr;
-    const bool continuation = *p == ' ' || *p == '\t';
-    std::size_t colon = 0;
-    if (continuation) {
-      if (whole_size_ == 0) break;  // no field line before it
+    const char* colon = nullptr;
+    std::size_t name_size = 0;
+    if (*p == ' ' || *p == '\t') {
+      if (whole_size_ == 0 && lines == 0) break;  // a continuation line needs a field line before it
       lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     } else {
       // A name, optional spaces or tabs, ':'. The scan stops at the line end
       // at the latest, since CR and LF end a name.
-      const std::size_t name_size = name_bytes_size({p, static_cast<std::size_t>(end - p)});
+      name_size = name_bytes_size({p, static_cast<std::size_t>(end - p)});
       if (name_size == 0 || name_size > max_name_size) break;
-      const char* q = p + name_size;
-      while (q < end && (*q == ' ' || *q == '\t')) ++q;
-      if (q == end || *q != ':') break;
-      end_name({p, name_size}, p[name_size]);
-      colon = static_cast<std::size_t>(q - p);
-      lf = static_cast<const char*>(std::memchr(q, '\n', static_cast<std::size_t>(end - q)));
+      colon = p + name_size;
+      while (colon < end && (*colon == ' ' || *colon == '\t')) ++colon;
+      if (colon == end || *colon != ':') break;
+      lf = static_cast<const char*>(std::memchr(colon, '\n', static_cast<std::size_t>(end - colon)));
     }
-    // A line that ends with a bare LF, or is not whole, is left to take().
+    // A line that ends with a bare LF, or is not whole, is left to take();
+    // so is one that would pass the capacity (its CR LF counts as one byte).
     if (lf == nullptr || lf[-1] != '\r') break;
-    const auto size = static_cast<std::size_t>(lf - 1 - p);
-    if (size + 1 > capacity - counted_) break;
-    line_start_ = size_;
-    note_held(size, true, !continuation, colon);
+    if (!fits && static_cast<std::size_t>(lf - p) > capacity - counted_ - (static_cast<std::size_t>(p - base) - lines)) {
+      break;
+    }
+    if (colon != nullptr) {
+      end_name({p, name_size}, p[name_size]);
+      needs_quoting_ = needs_quoting_ || name_is_from_;
+      // The field before it ends where this one starts.
+      const auto at = static_cast<std::size_t>(p - buffer_.get());
+      close_field(at);
+      if (name_ != field_name::other) {
+        open_field_ = name_;
+        value_start_ = at + static_cast<std::size_t>(colon - p) + 1;
+        field_open_ = true;
+      }
+    }
+    ++lines;
     p = lf + 1;
   }
-  return static_cast<std::size_t>(p - base);
+  // Each line taken counts one byte less than it holds: its CR LF counts as one.
+  const auto taken = static_cast<std::size_t>(p - base);
+  size_ += taken;
+  counted_ += taken - lines;
+  whole_size_ = size_;
+  line_start_ = size_;
+  return taken;
 }
 
 }  // namespace cabinet2mbox
