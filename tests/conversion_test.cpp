@@ -44,6 +44,12 @@ const std::vector<conversion_case>& cases() {
     const std::string first = "From: a@b.jp\nX: ";
     return first + repeat("h", size - first.size() - 1) + "\n";
   };
+  // The same in lines of 32 bytes, the last one longer by what is left.
+  const auto short_lines_of = [](std::size_t size) {
+    std::string out = "From: a@b.jp\n";
+    while (size - out.size() >= 64) out += "X: " + repeat("h", 28) + "\n";
+    return out + "X: " + repeat("h", size - out.size() - 4) + "\n";
+  };
   const std::string from_a = "From a@b.jp Thu Jan  1 00:00:00 1970 +0000\n";
   static const std::vector<conversion_case> table = {
       {"empty input", "", "", 0},
@@ -98,6 +104,10 @@ const std::vector<conversion_case>& cases() {
        from_a + ">From : a@b.jp\n>From: c\n\n>>From x\n\n", 1},
       {"a header of 65,536 bytes is held", head + header_of(65536) + "\n" + sep, from_a + header_of(65536) + "\n", 1},
       {"a header of 65,537 bytes is not", head + header_of(65537) + "\n" + sep, from + header_of(65537) + "\n", 1},
+      {"a header of 65,536 bytes in short lines", head + short_lines_of(65536) + "\n" + sep,
+       from_a + short_lines_of(65536) + "\n", 1},
+      {"a header of 65,537 bytes in short lines", head + short_lines_of(65537) + "\n" + sep,
+       from + short_lines_of(65537) + "\n", 1},
       {"a header line in pieces", head + "Subject: " + repeat("s", 5000) + "\nFrom: <a@b.jp>\n\n" + sep,
        "From a@b.jp Thu Jan  1 00:00:00 1970 +0000\nSubject: " + repeat("s", 5000) + "\nFrom: <a@b.jp>\n\n", 1},
       {"a field name decided in a later piece", head + "From" + repeat(" ", 3000) + ": a@b.jp\n\n" + sep,
