@@ -326,9 +326,14 @@ char* put_text(char* out, std::string_view text) {
   return out + text.size();
 }
 
+// 0 to 99 as two digits, the first a `pad` below 10.
 char* put_two_digits(char* out, int value, char pad) {
-  out[0] = value < 10 ? pad : static_cast<char>('0' + value / 10);
-  out[1] = static_cast<char>('0' + value % 10);
+  static constexpr char digits[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  std::memcpy(out, digits + 2 * value, 2);
+  if (value < 10) out[0] = pad;
   return out + 2;
 }
 
@@ -486,37 +491,35 @@ std::size_t format_from_line(std::string_view sender, std::int64_t seconds, char
   return static_cast<std::size_t>(p - out);
 }
 
-// Up to eight letters as one number, as field_name_of() compares names.
-constexpr std::uint64_t text(std::string_view letters) {
+// Up to eight bytes as one number, laid out as memory holds them, so that
+// both sides of a comparison are loaded alike on any byte order.
+std::uint64_t word_of(const char* bytes, std::size_t size) {
   std::uint64_t word = 0;
-  for (const char c : letters) word = word << 8 | static_cast<unsigned char>(c);
+  std::memcpy(&word, bytes, size);
   return word;
 }
 
 field_name field_name_of(std::string_view name) {
   // Names are printable ASCII, so setting bit 5 of each byte lowers a
   // letter and makes no other name byte into one.
+  static constexpr char bit_5[] = "        ";
   const auto lowered = [&](std::size_t at, std::size_t size) {
-    std::uint64_t word = 0;
-    for (std::size_t i = at; i < at + size; ++i) word = word << 8 | (static_cast<unsigned char>(name[i]) | 0x20u);
-    return word;
+    return word_of(name.data() + at, size) | word_of(bit_5, size);
   };
-  constexpr std::uint64_t from_word = text("from"), date_word = text("date"), sender_word = text("sender"),
-                          received_word = text("received"), return_p_word = text("return-p"), ath_word = text("ath");
   switch (name.size()) {
     case 4: {
       const std::uint64_t word = lowered(0, 4);
-      if (word == from_word) return field_name::from;
-      if (word == date_word) return field_name::date;
+      if (word == word_of("from", 4)) return field_name::from;
+      if (word == word_of("date", 4)) return field_name::date;
       return field_name::other;
     }
     case 6:
-      return lowered(0, 6) == sender_word ? field_name::sender : field_name::other;
+      return lowered(0, 6) == word_of("sender", 6) ? field_name::sender : field_name::other;
     case 8:
-      return lowered(0, 8) == received_word ? field_name::received : field_name::other;
+      return lowered(0, 8) == word_of("received", 8) ? field_name::received : field_name::other;
     case 11:
-      return lowered(0, 8) == return_p_word && lowered(8, 3) == ath_word ? field_name::return_path
-                                                                               : field_name::other;
+      return lowered(0, 8) == word_of("return-p", 8) && lowered(8, 3) == word_of("ath", 3) ? field_name::return_path
+                                                                                           : field_name::other;
     default:
       return field_name::other;
   }
