@@ -17,8 +17,6 @@ struct line {
   bool continues;     // a piece that continues the line before it
 
   std::string_view view() const { return {text, size}; }
-  // A whole line with nothing before its line feed.
-  bool is_blank() const { return size == 0 && ends_line && !continues; }
 };
 
 // The line that runs from `start` to the LF at `lf`, as it lies in a buffer:
