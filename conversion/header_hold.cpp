@@ -1,7 +1,7 @@
 // header_hold: telling field and continuation lines from the rest, piece by piece, and holding them.
 #include "conversion/header_hold.h"
 
-#include "conversion/name_scan.h"
+#include "conversion/header_scan.h"
 
 #include <cstring>
 
@@ -29,7 +29,7 @@ std::size_t header_hold::scan(std::string_view text) {
       return text.size();
     }
     i = name_bytes_size(text);
-    if (i == 0 || i > max_name_size) {
+    if (i == 0 || i > max_field_name_size) {
       scan_ = line_scan::other;
       return text.size();
     }
@@ -81,14 +81,7 @@ void header_hold::hold(std::string_view text, bool ends_line, bool opens_field, 
 }
 
 void header_hold::note_held(std::size_t size, bool ends_line, bool opens_field, std::size_t colon) {
-  if (opens_field) {
-    // The field before it ends where this one starts.
-    close_field(line_start_);
-    open_field_ = name_;
-    value_start_ = size_ + colon + 1;
-    field_open_ = name_ != field_name::other;  // only the fields the From_ line reads are kept
-    needs_quoting_ = needs_quoting_ || name_is_from_;
-  }
+  if (opens_field) open_field(line_start_, size_ + colon + 1);
   size_ += size;
   counted_ += size;
   if (ends_line) {
@@ -115,63 +108,40 @@ header_hold::verdict header_hold::take(const line& l) {
   return verdict::held;
 }
 
-std::size_t header_hold::take_lines(std::string_view bytes) {
-  if (scan_ != line_scan::line_start || bytes.empty()) return 0;
-  // The bytes are copied behind what is held in one go and read there; only
-  // the lines taken become part of the hold.
-  const std::size_t room = 2 * capacity - size_;
-  const std::size_t copied = bytes.size() < room ? bytes.size() : room;
-  char* const base = buffer_.get() + size_;
-  std::memcpy(base, bytes.data(), copied);
-  const char* const end = base + copied;
-  // While the lines taken could not pass the capacity, it is not checked line by line.
-  const bool fits = copied <= capacity - counted_;
-  const char* p = base;
-  std::size_t lines = 0;
-  while (p < end) {
-    const char* lf = nullptr;
-    const char* colon = nullptr;
-    std::size_t name_size = 0;
-    if (*p == ' ' || *p == '\t') {
-      if (whole_size_ == 0 && lines == 0) break;  // a continuation line needs a field line before it
-      lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    } else {
-      // A name, optional spaces or tabs, ':'. The scan stops at the line end
-      // at the latest, since CR and LF end a name.
-      name_size = name_bytes_size({p, static_cast<std::size_t>(end - p)});
-      if (name_size == 0 || name_size > max_name_size) break;
-      colon = p + name_size;
-      while (colon < end && (*colon == ' ' || *colon == '\t')) ++colon;
-      if (colon == end || *colon != ':') break;
-      lf = static_cast<const char*>(std::memchr(colon, '\n', static_cast<std::size_t>(end - colon)));
-    }
-    // A line that ends with a bare LF, or is not whole, is left to take();
-    // so is one that would pass the capacity (its CR LF counts as one byte).
-    if (lf == nullptr || lf[-1] != '\r') break;
-    if (!fits && static_cast<std::size_t>(lf - p) > capacity - counted_ - (static_cast<std::size_t>(p - base) - lines)) {
-      break;
-    }
-    if (colon != nullptr) {
-      end_name({p, name_size}, p[name_size]);
-      needs_quoting_ = needs_quoting_ || name_is_from_;
-      // The field before it ends where this one starts.
-      const auto at = static_cast<std::size_t>(p - buffer_.get());
-      close_field(at);
-      if (name_ != field_name::other) {
-        open_field_ = name_;
-        value_start_ = at + static_cast<std::size_t>(colon - p) + 1;
-        field_open_ = true;
-      }
-    }
-    ++lines;
-    p = lf + 1;
+void header_hold::open_field(std::size_t line_at, std::size_t value_at) {
+  close_field(line_at);
+  needs_quoting_ = needs_quoting_ || name_is_from_;
+  // Only the fields the From_ line reads are kept.
+  if (name_ != field_name::other) {
+    open_field_ = name_;
+    value_start_ = value_at;
+    field_open_ = true;
   }
-  // Each line taken counts one byte less than it holds: its CR LF counts as one.
-  const auto taken = static_cast<std::size_t>(p - base);
-  size_ += taken;
-  counted_ += taken - lines;
-  whole_size_ = size_;
-  line_start_ = size_;
+}
+
+std::size_t header_hold::take_lines(std::string_view bytes) {
+  if (scan_ != line_scan::line_start) return 0;
+  std::size_t taken = 0;
+  header_marks marks;
+  do {
+    const std::string_view rest = bytes.substr(taken);
+    mark_header_lines(rest, whole_size_ > 0, capacity - counted_, marks);
+    if (marks.lines == 0) break;
+    // The lines are held first: a field's value is read where it is held.
+    std::memcpy(buffer_.get() + size_, rest.data(), marks.size);
+    for (std::size_t i = 0; i < marks.field_count; ++i) {
+      const field_mark& field = marks.fields[i];
+      const char* const name = buffer_.get() + size_ + field.start;
+      end_name({name, field.name_size}, name[field.name_size]);
+      open_field(size_ + field.start, size_ + field.value);
+    }
+    // Each line taken counts one byte less than it holds: its CR LF counts as one.
+    size_ += marks.size;
+    counted_ += marks.size - marks.lines;
+    whole_size_ = size_;
+    line_start_ = size_;
+    taken += marks.size;
+  } while (marks.field_count == header_marks::max_fields);
   return taken;
 }
 

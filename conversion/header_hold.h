@@ -14,8 +14,6 @@ class header_hold {
 public:
   // The most header bytes held, each line counted with one line feed.
   static constexpr std::size_t capacity = 65536;
-  // The longest field name.
-  static constexpr std::size_t max_name_size = 998;
 
   enum class verdict {
     held,        // the line belongs to the header and is held
@@ -73,6 +71,9 @@ private:
   // The same for `size` bytes that already lie at the end of the hold, with
   // their CR LF when the line ends.
   void note_held(std::size_t size, bool ends_line, bool opens_field, std::size_t colon);
+  // A field of the name last ended opens on the line held at `line_at`, its
+  // value at `value_at`; the field before it ends there.
+  void open_field(std::size_t line_at, std::size_t value_at);
   // The open field's value ends at `end`.
   void close_field(std::size_t end);
 

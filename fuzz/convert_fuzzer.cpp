@@ -1,7 +1,7 @@
 // libFuzzer target: whole exports through the conversion pass, split into fuzzer-chosen reads and writes, checked against properties of any mailbox.
 #include "conversion/fixed_texts.h"
 #include "conversion/mail_header.h"
-#include "conversion/name_scan.h"
+#include "conversion/header_scan.h"
 #include "conversion/plain_run.h"
 #include "tests/conversion_support.h"
 
@@ -180,6 +180,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (cabinet2mbox::name_bytes_size(rest) != cabinet2mbox::name_bytes_size_portable(rest)) {
       fail("the vector name scan differs from the portable one", at);
     }
+    cabinet2mbox::header_marks vector_marks, portable_marks;
+    const std::size_t room = 65536 - at * 97;
+    cabinet2mbox::mark_header_lines(rest, at % 2 == 1, room, vector_marks);
+    cabinet2mbox::mark_header_lines_portable(rest, at % 2 == 1, room, portable_marks);
+    if (!vector_marks.same_as(portable_marks)) fail("the vector header line scan differs from the portable one", at);
     const std::string_view date = rest.substr(0, 80);
     if (cabinet2mbox::parse_mail_date(date) != cabinet2mbox::parse_mail_date_word_by_word(date)) {
       fail("the common date layout is read otherwise than word by word", at);

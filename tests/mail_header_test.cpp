@@ -1,7 +1,7 @@
 // Tests of what a message's own header gives its From_ line: dates, addresses, and the line itself.
 #include "conversion/header_hold.h"
+#include "conversion/header_scan.h"
 #include "conversion/mail_header.h"
-#include "conversion/name_scan.h"
 #include "scripted_io.h"
 
 #include <gtest/gtest.h>
@@ -248,7 +248,7 @@ TEST(format_from_line, writes_the_date_in_utc_in_the_asctime_layout) {
 
 // The bytes a field name may hold, counted by the vector scan and the
 // portable one alike: every byte value, at every place in a 16-byte block.
-TEST(name_scan, counts_the_bytes_a_field_name_may_hold) {
+TEST(header_scan, counts_the_bytes_a_field_name_may_hold) {
   for (int byte = 0; byte < 256; ++byte) {
     const char c = static_cast<char>(byte);
     const bool in_name = byte >= 0x21 && byte <= 0x7e && c != ':';
@@ -273,6 +273,73 @@ TEST(name_scan, counts_the_bytes_a_field_name_may_hold) {
   for (std::size_t start = 0; start + 64 < text.size(); start += 13) {
     const std::string_view part = std::string_view(text).substr(start, 64);
     ASSERT_EQ(name_bytes_size(part), name_bytes_size_portable(part)) << testing::hex(part);
+  }
+}
+
+// Which lines at the start of the bytes a header holds, by the vector scan
+// and the portable one alike.
+TEST(header_scan, marks_the_lines_a_header_holds) {
+  const std::string long_name(max_field_name_size, 'n');
+  const std::string long_value(100, 'v');
+  const struct {
+    std::string bytes;
+    bool after_field;
+    std::size_t room;
+    std::size_t lines, size;
+    std::vector<field_mark> fields;
+  } cases[] = {
+      {"From: a@b\r\nTo: c\r\n\r\nbody\r\n", false, 65536, 2, 18, {{0, 4, 5}, {11, 2, 14}}},
+      {"Received: x;\r\n\tdate\r\n  more\r\nX", false, 65536, 3, 29, {{0, 8, 9}}},
+      {"Name \t :v\r\n", false, 65536, 1, 11, {{0, 4, 8}}},                 // spaces and tabs before ':'
+      {"\tcontinued\r\nA:\r\n", true, 65536, 2, 16, {{12, 1, 14}}},        // a field line was held before
+      {"\tcontinued\r\nA:\r\n", false, 65536, 0, 0, {}},                    // none was
+      {"A:1\r\nno colon\r\nB:2\r\n", false, 65536, 1, 5, {{0, 1, 2}}},
+      {"A:1\r\n:no name\r\n", false, 65536, 1, 5, {{0, 1, 2}}},
+      {"A:1\r\nbare lf\n", false, 65536, 1, 5, {{0, 1, 2}}},
+      {"A:1\r\nB:2 not whole", false, 65536, 1, 5, {{0, 1, 2}}},
+      {"A:1\r\nB:2\r", false, 65536, 1, 5, {{0, 1, 2}}},
+      {"A:\xfe\x81\r\n\xfe:x\r\n", false, 65536, 1, 6, {{0, 1, 2}}},      // 8-bit bytes: in a value only
+      {"A\x7f:x\r\n", false, 65536, 0, 0, {}},
+      {long_name + ":x\r\n", false, 65536, 1, 1002, {{0, 998, 999}}},
+      {"n" + long_name + ":x\r\n", false, 65536, 0, 0, {}},
+      // Room counts each line with its CR LF as one byte.
+      {"A:1\r\nB:2\r\n", false, 8, 2, 10, {{0, 1, 2}, {5, 1, 7}}},
+      {"A:1\r\nB:2\r\n", false, 7, 1, 5, {{0, 1, 2}}},
+      {"A:" + long_value + "\r\n", false, 102, 0, 0, {}},
+      {"A:" + long_value + "\r\n", false, 103, 1, 104, {{0, 1, 2}}},
+      {"", false, 65536, 0, 0, {}},
+  };
+  for (const auto& c : cases) {
+    for (const auto mark : {mark_header_lines, mark_header_lines_portable}) {
+      header_marks marks;
+      mark(c.bytes, c.after_field, c.room, marks);
+      EXPECT_EQ(marks.lines, c.lines) << testing::hex(c.bytes);
+      EXPECT_EQ(marks.size, c.size) << testing::hex(c.bytes);
+      ASSERT_EQ(marks.field_count, c.fields.size()) << testing::hex(c.bytes);
+      for (std::size_t i = 0; i < c.fields.size(); ++i) EXPECT_EQ(marks.fields[i], c.fields[i]) << i;
+    }
+  }
+  // No more fields than the marks hold: the rest waits for the next scan.
+  std::string many;
+  for (std::size_t i = 0; i <= header_marks::max_fields; ++i) many += "A:1\r\n\tz\r\n";
+  header_marks marks;
+  mark_header_lines(many, false, 65536, marks);
+  EXPECT_EQ(marks.field_count, header_marks::max_fields);
+  EXPECT_EQ(marks.lines, 2 * header_marks::max_fields);
+}
+
+TEST(header_scan, vector_marks_equal_the_portable_ones) {
+  // Header-like text with every kind of line, cut at every length.
+  const char* const pieces[] = {"Received: from a;", "\r\n", "\t", " ", "Tue, 2 Jan 2001", "\n", ":", "X-Long-Name",
+                                "\xfe", "\r", "abcdefghijklmnopqrstuvwxyz0123456789"};
+  std::string text;
+  for (const std::size_t pick : testing::random_sizes(7, 30000, std::size(pieces))) text += pieces[pick - 1];
+  for (std::size_t start = 0; start + 300 < text.size(); start += 7) {
+    const std::string_view part = std::string_view(text).substr(start, 40 + start % 260);
+    header_marks vector_marks, portable_marks;
+    mark_header_lines(part, start % 2 == 0, 65536 - start % 1000, vector_marks);
+    mark_header_lines_portable(part, start % 2 == 0, 65536 - start % 1000, portable_marks);
+    ASSERT_TRUE(vector_marks.same_as(portable_marks)) << testing::hex(part);
   }
 }
 
