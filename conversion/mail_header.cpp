@@ -379,6 +379,20 @@ std::optional<std::int64_t> instant_of(const date_parts& d) {
 
 int digit_pair(const char* p) { return is_digit(p[0]) && is_digit(p[1]) ? (p[0] - '0') * 10 + (p[1] - '0') : -1; }
 
+// Passes `p` over the separators between two words; false where there are none.
+bool pass_separators_slowly(const char*& p, const char* end) {
+  if (p == end || !is_date_separator(*p) || !parts_words(p, end)) return false;
+  while (p < end && is_date_separator(*p)) ++p;
+  return true;
+}
+inline bool pass_separators(const char*& p, const char* end) {
+  if (end - p >= 2 && *p == ' ' && !is_date_separator(p[1])) {
+    ++p;  // the usual single space
+    return true;
+  }
+  return pass_separators_slowly(p, end);
+}
+
 // The layout nearly every mail uses, read by position: "Www, d Mmm yyyy
 // hh:mm:ss +hhmm" (the day name optional, the day of one or two digits),
 // then the end or a separator. False for anything else, which the word by
@@ -386,16 +400,7 @@ int digit_pair(const char* p) { return is_digit(p[0]) && is_digit(p[1]) ? (p[0] 
 bool read_common_date(std::string_view value, date_parts& out) {
   const char* p = value.data();
   const char* const end = p + value.size();
-  // Passes over the separators between two words; false where there are none.
-  const auto skip_separators = [&] {
-    if (p < end && *p == ' ' && p + 1 < end && !is_date_separator(p[1])) {
-      ++p;  // the usual single space
-      return true;
-    }
-    if (p == end || !is_date_separator(*p) || !parts_words(p, end)) return false;
-    while (p < end && is_date_separator(*p)) ++p;
-    return true;
-  };
+  const auto skip_separators = [&] { return pass_separators(p, end); };
   while (p < end && is_date_separator(*p)) ++p;
   if (end - p >= 4 && !is_digit(*p)) {
     if (!is_day_name({p, 3})) return false;
@@ -529,9 +534,10 @@ void header_fields::add(field_name name, std::string_view value) {
   switch (name) {
     case field_name::received:
       if (!received_date_) {
-        if (const std::size_t semicolon = value.rfind(';'); semicolon != std::string_view::npos) {
-          received_date_ = parse_mail_date(value.substr(semicolon + 1));
-        }
+        // The date follows the last ';', near the end of the value.
+        const char* p = value.data() + value.size();
+        while (p != value.data() && p[-1] != ';') --p;
+        if (p != value.data()) received_date_ = parse_mail_date({p, static_cast<std::size_t>(value.data() + value.size() - p)});
       }
       return;
     case field_name::return_path:
