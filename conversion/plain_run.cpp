@@ -44,18 +44,25 @@ std::size_t first_stop(const char* b, std::size_t from, std::size_t n) {
     const __m128i from_start = _mm_set1_epi8('F');
     const __m128i quote = _mm_set1_epi8('>');
     const __m128i dash = _mm_set1_epi8('-');
-    // Each block of 16 bytes b[i, i + 16) is compared with the byte before
-    // and the byte after each of its bytes, all within b[0, n).
-    for (; n - i > 16; i += 16) {
-      const __m128i is_lf = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)), lf);
-      if (_mm_movemask_epi8(is_lf) == 0) continue;
-      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i - 1));
-      const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 1));
+    // The LFs in b[at, at + 16) that end the run: each byte is compared
+    // with the byte before and the byte after it, all within b[0, n).
+    const auto stops_in = [&](std::size_t at) {
+      const __m128i is_lf = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at)), lf);
+      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at - 1));
+      const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at + 1));
       const __m128i special_next = _mm_or_si128(
           _mm_or_si128(_mm_cmpeq_epi8(after, from_start), _mm_cmpeq_epi8(after, quote)), _mm_cmpeq_epi8(after, dash));
       const __m128i bare_lf = _mm_andnot_si128(_mm_cmpeq_epi8(before, cr), is_lf);
-      const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_and_si128(is_lf, special_next), bare_lf));
-      if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(static_cast<std::uint32_t>(mask)));
+      return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_and_si128(is_lf, special_next), bare_lf)));
+    };
+    // 32 bytes a turn, with no branch on whether they hold an LF: most
+    // blocks of that size hold one, and where is beyond prediction.
+    for (; n - i > 32; i += 32) {
+      const std::uint32_t mask = stops_in(i) | stops_in(i + 16) << 16;
+      if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+    for (; n - i > 16; i += 16) {
+      if (const std::uint32_t mask = stops_in(i); mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
     }
 #endif
   }
