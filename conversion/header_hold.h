@@ -58,9 +58,7 @@ private:
   // a field name in it, or text.size().
   std::size_t scan(std::string_view text);
   void end_name(std::string_view name, char next) {
-    // Only the names the From_ line reads are looked up: they start with r, s, f or d.
-    const char first = static_cast<char>(name[0] | 0x20);
-    name_ = first == 'r' || first == 's' || first == 'f' || first == 'd' ? field_name_of(name) : field_name::other;
+    name_ = field_name_of(name);
     // '>'... "From " is quoted in the mailbox.
     name_is_from_ = next == ' ' && (name[0] == 'F' || name[0] == '>') && is_from_name(name);
   }

@@ -48,11 +48,19 @@ std::size_t next_lf(const char* b, std::size_t i, std::size_t n) {
   if constexpr (how == scan::vector && CABINET2MBOX_SSE2) {
 #if CABINET2MBOX_SSE2
     const __m128i lf = _mm_set1_epi8('\n');
-    for (; n - i >= 16; i += 16) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-      if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)); mask != 0) {
-        return i + static_cast<std::size_t>(std::countr_zero(static_cast<std::uint32_t>(mask)));
+    const auto lfs_in = [&](std::size_t at) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+      return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
+    };
+    // Header lines are mostly 30 to 80 bytes long: 32 bytes a turn.
+    for (; n - i >= 32; i += 32) {
+      if (const std::uint32_t mask = lfs_in(i) | lfs_in(i + 16) << 16; mask != 0) {
+        return i + static_cast<std::size_t>(std::countr_zero(mask));
       }
+    }
+    if (n - i >= 16) {
+      if (const std::uint32_t mask = lfs_in(i); mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
+      i += 16;
     }
 #endif
   }

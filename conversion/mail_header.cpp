@@ -496,40 +496,6 @@ std::size_t format_from_line(std::string_view sender, std::int64_t seconds, char
   return static_cast<std::size_t>(p - out);
 }
 
-// Up to eight bytes as one number, laid out as memory holds them, so that
-// both sides of a comparison are loaded alike on any byte order.
-std::uint64_t word_of(const char* bytes, std::size_t size) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, bytes, size);
-  return word;
-}
-
-field_name field_name_of(std::string_view name) {
-  // Names are printable ASCII, so setting bit 5 of each byte lowers a
-  // letter and makes no other name byte into one.
-  static constexpr char bit_5[] = "        ";
-  const auto lowered = [&](std::size_t at, std::size_t size) {
-    return word_of(name.data() + at, size) | word_of(bit_5, size);
-  };
-  switch (name.size()) {
-    case 4: {
-      const std::uint64_t word = lowered(0, 4);
-      if (word == word_of("from", 4)) return field_name::from;
-      if (word == word_of("date", 4)) return field_name::date;
-      return field_name::other;
-    }
-    case 6:
-      return lowered(0, 6) == word_of("sender", 6) ? field_name::sender : field_name::other;
-    case 8:
-      return lowered(0, 8) == word_of("received", 8) ? field_name::received : field_name::other;
-    case 11:
-      return lowered(0, 8) == word_of("return-p", 8) && lowered(8, 3) == word_of("ath", 3) ? field_name::return_path
-                                                                                           : field_name::other;
-    default:
-      return field_name::other;
-  }
-}
-
 void header_fields::add(field_name name, std::string_view value) {
   switch (name) {
     case field_name::received:
