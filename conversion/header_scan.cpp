@@ -80,10 +80,8 @@ void mark(std::string_view bytes, bool after_field, std::size_t room, header_mar
     const bool continuation = is_blank(b[i]);
     if (continuation && !after_field) break;  // a continuation line follows a field line
     if (!continuation && marks.field_count == header_marks::max_fields) break;
-    std::size_t lf = n;
-    if (continuation) {
-      lf = next_lf<how>(b, i + 1, n);
-    } else {
+    std::size_t line_end_from = i + 1;  // where the search for the LF starts
+    if (!continuation) {
       // A name, optional spaces or tabs, ':'. CR and LF end a name, so the
       // line end is no nearer than the ':'.
       const std::size_t end = name_end<how>(b, i, n);
@@ -93,8 +91,9 @@ void mark(std::string_view bytes, bool after_field, std::size_t room, header_mar
       if (colon == n || b[colon] != ':') break;
       field.name_size = end - i;
       field.value = colon + 1;
-      lf = next_lf<how>(b, colon + 1, n);
+      line_end_from = colon + 1;
     }
+    const std::size_t lf = next_lf<how>(b, line_end_from, n);
     // A line that is not whole or ends with a bare LF is not marked; nor is
     // one that would pass the room (its CR LF counts as one byte).
     if (lf == n || b[lf - 1] != '\r' || lf - i > room) break;

@@ -6,13 +6,14 @@
 
 namespace cabinet2mbox {
 
-// `bytes` starts at the start of a line, as read: CR LF and all. Returns the
-// size of the longest run of whole lines at its start that a message being
-// copied passes to the mailbox byte for byte, leaving the machine where it
-// was: every line ends with CR LF, none begins with 'F' or '>' (it may need
-// quoting), '-' (it may be the separator) or a bare LF, and the last is not
-// blank (the machine holds a blank line until it sees the next). 0 when the
-// first line does not qualify.
+// `bytes` starts at the start of a line, as read: CR LF and all, and the
+// line before it was not blank. Returns the size of the longest run of whole
+// lines at its start that a message being copied passes to the mailbox byte
+// for byte, leaving the machine where it was: every line ends with CR LF;
+// none is quoted in the mailbox ('>'s, then "From "), begins with a bare LF,
+// or begins with '-' after a blank line (it may be the separator); and the
+// last is not blank (the machine holds a blank line until it sees the next).
+// 0 when the first line does not qualify.
 std::size_t plain_run_size(std::string_view bytes);
 
 // The same, one byte at a time: what plain_run_size() must equal on every input.

@@ -166,7 +166,7 @@ TEST(convert_export, maps_exports_onto_mailboxes) {
 // must come out as it does when every line goes through the machine.
 TEST(convert_export, runs_of_plain_lines_end_where_the_machine_would_end_them) {
   const std::vector<std::string> enders = {
-      "From x\r\n", ">From x\r\n", "F\r\n", ">\r\n", "-\r\n", "\r\n" + std::string(separator_text) + "\r\n",
+      "From x\r\n", ">From x\r\n", ">>From x\r\n", "Fro\r\n", "From\r\n", "F\r\n", ">\r\n", "-\r\n", "\r\n-\r\n", "\r\n" + std::string(separator_text) + "\r\n",
       "\r\n\r\n", "\n", "bare\n", "\r\r\n", "x\rFrom\r\n", std::string("\0\r\n", 3)};
   const std::string open = with_crlf(head);
   for (const std::string& ender : enders) {
@@ -196,16 +196,23 @@ TEST(plain_run, measures_the_lines_the_machine_would_copy_unchanged) {
       {"a bare LF ends the run before its line", "a\r\nb\n", 3},
       {"a bare LF after CR LF", "a\r\n\n", 3},
       {"a first line with a bare LF", "abc\nd\r\n", 0},
-      {"first bytes that stop a run", "F\r\n", 0},
-      {"a line that may need quoting", "a\r\n>b\r\n", 3},
-      {"a line that may be the separator", "a\r\n-\r\n", 3},
+      {"a From line first", "From x\r\n", 0},
+      {"a quoted From line first", ">>From x\r\n", 0},
+      {"a line to be quoted", "a\r\n>From b\r\n", 3},
+      {"'F' and '>' lines that are not quoted", "F\r\n>b\r\n>>Fro\r\nFrom\r\nFrom:\r\n", 27},
+      {"a line that may be the separator", "a\r\n\r\n-\r\n", 3},
+      {"a '-' line after one that is not blank", "a\r\n-\r\nb\r\n", 9},
+      {"a '-' line first", "-\r\nb\r\n", 6},
       {"a From line after a blank one", "a\r\n\r\nFrom x\r\n", 3},
       {"blank lines inside the run", "a\r\n\r\n\r\nb\r\n", 10},
       {"blank lines at the end are left out", "a\r\n\r\n\r\n", 3},
       {"a blank line alone", "\r\n", 0},
       {"CR CR LF is not blank", "a\r\n\r\r\n", 6},
       {"'F' and '>' inside a line", "aFrom >x\r\n", 10},
-      {"long lines", long_plain + long_plain + ">x\r\n", 2 * long_plain.size()},
+      {"a line that ends before it shows whether it is quoted", "a\r\n>>Fro", 3},
+      {"long lines", long_plain + long_plain + ">From x\r\n", 2 * long_plain.size()},
+      {"long lines, '>' and 'F' lines, a quoted one", long_plain + ">x\r\n" + long_plain + "Fx\r\n>From\r\n" +
+       long_plain + ">From x\r\n", 3 * long_plain.size() + 15},
       {"long lines, then a bare LF", long_plain + long_plain + "x\n", 2 * long_plain.size()},
       {"long lines, then a blank line and the separator",
        long_plain + long_plain + "\r\n" + std::string(separator_text) + "\r\n", 2 * long_plain.size()},
@@ -219,8 +226,9 @@ TEST(plain_run, measures_the_lines_the_machine_would_copy_unchanged) {
 // The vector scan equals the portable one on text made of the bytes that
 // matter, at many lengths and alignments.
 TEST(plain_run, vector_scan_equals_the_portable_one) {
-  static constexpr std::string_view pieces[] = {"\r\n", "\r\n", "\r\n", "plain text", "a", "F", ">",
-                                                "-",    "\n",   "\r",   "\r\n\r\n", "twenty bytes of text"};
+  static constexpr std::string_view pieces[] = {"\r\n", "\r\n", "\r\n",   "plain text", "a",      "F",
+                                                ">",    "-",    "\n",     "\r",         "\r\n\r\n", "From ",
+                                                ">From ", "From", "twenty bytes of text"};
   std::string text;
   for (const std::size_t pick : random_sizes(7, 50000, std::size(pieces))) text += pieces[pick - 1];
   for (std::size_t start = 0; start + 200 < text.size(); start += 97) {
