@@ -20,8 +20,9 @@ enum class scan { portable, vector };
 // below 0x21 and everything from 0x80 up is less than 0x21; 0x7f and ':' are
 // the others that end a name.
 __m128i name_ends(__m128i block) {
-  return _mm_or_si128(_mm_cmplt_epi8(block, _mm_set1_epi8(0x21)),
-                      _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(0x7f)), _mm_cmpeq_epi8(block, _mm_set1_epi8(':'))));
+  const __m128i del_or_colon =
+      _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(0x7f)), _mm_cmpeq_epi8(block, _mm_set1_epi8(':')));
+  return _mm_or_si128(_mm_cmplt_epi8(block, _mm_set1_epi8(0x21)), del_or_colon);
 }
 #endif
 

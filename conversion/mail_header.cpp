@@ -200,17 +200,20 @@ void split_date(std::string_view value, date_words& out) {
   }
 }
 
-// A word of up to three letters as one number, in lower case; 0 for others.
+// A word of up to three bytes as one number, each byte with bit 5 set: a
+// letter in lower case, which no byte but that letter in either case gives.
+// 0 for others.
 std::uint32_t short_key(std::string_view word) {
   if (word.empty() || word.size() > 3) return 0;
   std::uint32_t key = 0;
-  for (const char c : word) key = key << 8 | static_cast<unsigned char>(lower(c));
+  for (const char c : word) key = key << 8 | (static_cast<unsigned char>(c) | 0x20u);
   return key;
 }
 
-constexpr std::uint32_t key_of(const char (&text)[4]) {
-  return static_cast<std::uint32_t>(text[0]) << 16 | static_cast<std::uint32_t>(text[1]) << 8 |
-         static_cast<std::uint32_t>(text[2]);
+// The key of a three-letter name written in lower case.
+constexpr std::uint32_t key_of(std::string_view name) {
+  return static_cast<std::uint32_t>(name[0]) << 16 | static_cast<std::uint32_t>(name[1]) << 8 |
+         static_cast<std::uint32_t>(name[2]);
 }
 
 // A number of `min` to `max` digits, or -1.
@@ -224,21 +227,53 @@ int number(std::string_view word, std::size_t min, std::size_t max) {
   return value;
 }
 
-constexpr std::uint32_t month_keys[] = {key_of("jan"), key_of("feb"), key_of("mar"), key_of("apr"),
-                                        key_of("may"), key_of("jun"), key_of("jul"), key_of("aug"),
-                                        key_of("sep"), key_of("oct"), key_of("nov"), key_of("dec")};
-constexpr std::uint32_t day_keys[] = {key_of("mon"), key_of("tue"), key_of("wed"), key_of("thu"),
-                                      key_of("fri"), key_of("sat"), key_of("sun")};
+constexpr std::string_view month_names[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                            "jul", "aug", "sep", "oct", "nov", "dec"};
+constexpr std::string_view day_names[] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
 constexpr std::string_view long_day_names[] = {"monday", "tuesday", "wednesday", "thursday",
                                                "friday", "saturday", "sunday"};
 
-bool is_day_name(std::string_view word) {
-  if (const std::uint32_t key = short_key(word); key != 0) {
-    for (const std::uint32_t day : day_keys) {
-      if (key == day) return word.size() == 3;
-    }
-    return false;
+// Three-letter names found by a perfect hash of their key: a multiplication,
+// one table entry, one comparison, and no branch on which name it is.
+// `value` is what each name stands for, 1 and up.
+template <std::size_t slot_bits>
+struct name_table {
+  std::uint32_t multiplier;
+  std::uint32_t keys[1u << slot_bits] = {};
+  int values[1u << slot_bits] = {};
+
+  static constexpr std::uint32_t slot(std::uint32_t key, std::uint32_t multiplier) {
+    return (key * multiplier) >> (32 - slot_bits);
   }
+  template <std::size_t count>
+  constexpr name_table(const std::string_view (&names)[count], std::uint32_t m) : multiplier(m) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint32_t key = key_of(names[i]);
+      keys[slot(key, m)] = key;
+      values[slot(key, m)] = static_cast<int>(i + 1);
+    }
+  }
+  // 0 for a key that names nothing. Keys of real names are never 0.
+  int value_of(std::uint32_t key) const {
+    const std::uint32_t at = slot(key, multiplier);
+    return keys[at] == key ? values[at] : 0;
+  }
+  // Whether no two names share a slot.
+  template <std::size_t count>
+  constexpr bool holds_all(const std::string_view (&names)[count]) const {
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint32_t key = key_of(names[i]);
+      if (values[slot(key, multiplier)] != static_cast<int>(i + 1)) return false;
+    }
+    return true;
+  }
+};
+constexpr name_table<4> month_table(month_names, 1909207);
+constexpr name_table<3> day_table(day_names, 39674);
+static_assert(month_table.holds_all(month_names) && day_table.holds_all(day_names));
+
+bool is_day_name(std::string_view word) {
+  if (word.size() == 3) return day_table.value_of(short_key(word)) != 0;
   if (word.size() < 6) return false;
   for (const std::string_view name : long_day_names) {
     if (equal_ignoring_case(word, name)) return true;
@@ -246,14 +281,7 @@ bool is_day_name(std::string_view word) {
   return false;
 }
 
-int month_of(std::string_view word) {
-  if (word.size() != 3) return 0;
-  const std::uint32_t key = short_key(word);
-  for (int i = 0; i < 12; ++i) {
-    if (key == month_keys[i]) return i + 1;
-  }
-  return 0;
-}
+int month_of(std::string_view word) { return word.size() == 3 ? month_table.value_of(short_key(word)) : 0; }
 
 // The zone's offset east of UTC in seconds; a word that is no zone, or none, is UTC.
 int zone_offset(std::string_view word) {
@@ -501,9 +529,10 @@ void header_fields::add(field_name name, std::string_view value) {
     case field_name::received:
       if (!received_date_) {
         // The date follows the last ';', near the end of the value.
-        const char* p = value.data() + value.size();
+        const char* const end = value.data() + value.size();
+        const char* p = end;
         while (p != value.data() && p[-1] != ';') --p;
-        if (p != value.data()) received_date_ = parse_mail_date({p, static_cast<std::size_t>(value.data() + value.size() - p)});
+        if (p != value.data()) received_date_ = parse_mail_date({p, static_cast<std::size_t>(end - p)});
       }
       return;
     case field_name::return_path:

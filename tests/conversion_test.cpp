@@ -166,7 +166,8 @@ TEST(convert_export, maps_exports_onto_mailboxes) {
 // must come out as it does when every line goes through the machine.
 TEST(convert_export, runs_of_plain_lines_end_where_the_machine_would_end_them) {
   const std::vector<std::string> enders = {
-      "From x\r\n", ">From x\r\n", ">>From x\r\n", "Fro\r\n", "From\r\n", "F\r\n", ">\r\n", "-\r\n", "\r\n-\r\n", "\r\n" + std::string(separator_text) + "\r\n",
+      "From x\r\n", ">From x\r\n", ">>From x\r\n", "Fro\r\n", "From\r\n", "F\r\n", ">\r\n", "-\r\n", "\r\n-\r\n",
+      "\r\n" + std::string(separator_text) + "\r\n",
       "\r\n\r\n", "\n", "bare\n", "\r\r\n", "x\rFrom\r\n", std::string("\0\r\n", 3)};
   const std::string open = with_crlf(head);
   for (const std::string& ender : enders) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -16,6 +17,46 @@ namespace cabinet2mbox {
 namespace {
 
 constexpr std::int64_t sat_5_apr_2003_012345 = 1049505825;  // Sat, 5 Apr 2003 01:23:45 UTC
+
+// Every month and day name, in any case, and words that come near them.
+TEST(parse_mail_date, knows_every_month_and_day_name) {
+  const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const int days_before[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};  // 2003 is no leap year
+  constexpr std::int64_t first_of_2003 = 12053 * std::int64_t{86400};
+  const auto cased = [](std::string word, int how) {
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      const bool upper = how == 1 || (how == 2 && i % 2 == 1);
+      word[i] = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(word[i]))
+                                        : std::tolower(static_cast<unsigned char>(word[i])));
+    }
+    return word;
+  };
+  for (int m = 0; m < 12; ++m) {
+    for (int how = 0; how < 3; ++how) {
+      const std::string date = "1 " + cased(months[m], how) + " 2003 00:00:00 +0000";
+      EXPECT_EQ(parse_mail_date(date), first_of_2003 + days_before[m] * std::int64_t{86400}) << date;
+      EXPECT_EQ(parse_mail_date_word_by_word(date), first_of_2003 + days_before[m] * std::int64_t{86400}) << date;
+    }
+  }
+  for (const char* day : {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}) {
+    for (int how = 0; how < 3; ++how) {
+      const std::string date = cased(day, how) + ", 1 Jan 2003 00:00:00 +0000";
+      EXPECT_EQ(parse_mail_date(date), first_of_2003) << date;
+      EXPECT_EQ(parse_mail_date_word_by_word(date), first_of_2003) << date;
+    }
+  }
+  for (const char* month :
+       {"Jna", "Ja", "Janu", "J@n", "J[n", "Jan\x80", "\xca" "an", "Mon", "Sept", "jam", "Dez"}) {
+    const std::string date = std::string("1 ") + month + " 2003 00:00:00 +0000";
+    EXPECT_EQ(parse_mail_date(date), std::nullopt) << date;
+    EXPECT_EQ(parse_mail_date_word_by_word(date), std::nullopt) << date;
+  }
+  for (const char* day : {"Mox", "Jan", "M@n", "Mo", "Mond", "\xcd" "on"}) {
+    const std::string date = std::string(day) + ", 1 Jan 2003 00:00:00 +0000";
+    EXPECT_EQ(parse_mail_date(date), std::nullopt) << date;
+    EXPECT_EQ(parse_mail_date_word_by_word(date), std::nullopt) << date;
+  }
+}
 
 TEST(parse_mail_date, reads_the_forms_of_a_mail_date) {
   const std::optional<std::int64_t> none;
