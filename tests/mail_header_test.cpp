@@ -282,6 +282,14 @@ TEST(format_from_line, writes_the_date_in_utc_in_the_asctime_layout) {
     char out[from_line_capacity];
     EXPECT_EQ(std::string(out, format_from_line("a@b", c.seconds, out)), "From a@b " + std::string(c.date) + " +0000\n");
   }
+  // Senders of every size, each byte where it belongs.
+  for (std::size_t size = 1; size <= 254; ++size) {
+    std::string sender;
+    for (std::size_t i = 0; i < size; ++i) sender += static_cast<char>('!' + i % 90);
+    char out[from_line_capacity];
+    const std::size_t written = format_from_line(sender, 0, out);
+    EXPECT_EQ(std::string(out, written), "From " + sender + " Thu Jan  1 00:00:00 1970 +0000\n") << size;
+  }
   const std::string longest = std::string(249, 'a') + "@b.jp";
   char out[from_line_capacity];
   EXPECT_EQ(format_from_line(longest, 253402300799, out), from_line_capacity);
