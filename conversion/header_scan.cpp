@@ -43,31 +43,54 @@ std::size_t name_end(const char* b, std::size_t i, std::size_t n) {
   return i;
 }
 
-// The index of the first LF in b[i, n), or n.
+// The LFs of b[0, n), found ahead of the lines that end at them. One line's
+// end is where the next line starts: found line by line, each search would
+// wait on the one before. Found 64 bytes a turn, the lines are checked with
+// nothing to wait on but a bit scan.
 template <scan how>
-std::size_t next_lf(const char* b, std::size_t i, std::size_t n) {
-  if constexpr (how == scan::vector && CABINET2MBOX_SSE2) {
+class line_ends {
+public:
+  line_ends(const char* b, std::size_t n) : b_(b), n_(n) {}
+
+  // The index of the first LF in b[from, n), or n. `from` never goes back.
+  std::size_t first_from(std::size_t from) {
+    if constexpr (how == scan::vector && CABINET2MBOX_SSE2) {
 #if CABINET2MBOX_SSE2
-    const __m128i lf = _mm_set1_epi8('\n');
-    const auto lfs_in = [&](std::size_t at) {
-      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
-      return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
-    };
-    // Header lines are mostly 30 to 80 bytes long: 32 bytes a turn.
-    for (; n - i >= 32; i += 32) {
-      if (const std::uint32_t mask = lfs_in(i) | lfs_in(i + 16) << 16; mask != 0) {
-        return i + static_cast<std::size_t>(std::countr_zero(mask));
+      for (;;) {
+        if (loaded_ && from >= chunk_ && from - chunk_ < 64) {
+          // The bits of the chunk from `from` on.
+          const std::uint64_t ahead = bits_ & (~std::uint64_t{0} << (from - chunk_));
+          if (ahead != 0) return chunk_ + static_cast<std::size_t>(std::countr_zero(ahead));
+          from = chunk_ + 64;
+        }
+        if (from >= n_) return n_;
+        if (n_ - from < 64) {
+          loaded_ = false;  // the last bytes go one at a time
+          break;
+        }
+        chunk_ = from;
+        const auto* p = reinterpret_cast<const __m128i*>(b_ + chunk_);
+        const __m128i lf = _mm_set1_epi8('\n');
+        const auto bits = [&](int block) {
+          return static_cast<std::uint64_t>(
+              static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(p + block), lf))));
+        };
+        bits_ = bits(0) | bits(1) << 16 | bits(2) << 32 | bits(3) << 48;
+        loaded_ = true;
       }
-    }
-    if (n - i >= 16) {
-      if (const std::uint32_t mask = lfs_in(i); mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
-      i += 16;
-    }
 #endif
+    }
+    while (from < n_ && b_[from] != '\n') ++from;
+    return from;
   }
-  while (i < n && b[i] != '\n') ++i;
-  return i;
-}
+
+private:
+  const char* b_;
+  std::size_t n_;
+  bool loaded_ = false;     // whether bits_ describes 64 bytes
+  std::size_t chunk_ = 0;   // where they start
+  std::uint64_t bits_ = 0;  // their LFs
+};
 
 template <scan how>
 void mark(std::string_view bytes, bool after_field, std::size_t room, header_marks& marks) {
@@ -76,15 +99,14 @@ void mark(std::string_view bytes, bool after_field, std::size_t room, header_mar
   marks.field_count = 0;
   std::size_t lines = 0;
   std::size_t i = 0;
+  line_ends<how> ends(b, n);
   while (i < n) {
     field_mark field{i, 0, 0};
     const bool continuation = is_blank(b[i]);
     if (continuation && !after_field) break;  // a continuation line follows a field line
     if (!continuation && marks.field_count == header_marks::max_fields) break;
-    std::size_t line_end_from = i + 1;  // where the search for the LF starts
     if (!continuation) {
-      // A name, optional spaces or tabs, ':'. CR and LF end a name, so the
-      // line end is no nearer than the ':'.
+      // A name, optional spaces or tabs, ':'.
       const std::size_t end = name_end<how>(b, i, n);
       if (end == i || end - i > max_field_name_size) break;
       std::size_t colon = end;
@@ -92,9 +114,10 @@ void mark(std::string_view bytes, bool after_field, std::size_t room, header_mar
       if (colon == n || b[colon] != ':') break;
       field.name_size = end - i;
       field.value = colon + 1;
-      line_end_from = colon + 1;
     }
-    const std::size_t lf = next_lf<how>(b, line_end_from, n);
+    // Neither a name nor the spaces, tabs and ':' after it hold an LF: the
+    // line end is found from the line's start, not waiting on the name's end.
+    const std::size_t lf = ends.first_from(i + 1);
     // A line that is not whole or ends with a bare LF is not marked; nor is
     // one that would pass the room (its CR LF counts as one byte).
     if (lf == n || b[lf - 1] != '\r' || lf - i > room) break;
