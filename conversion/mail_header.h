@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -43,39 +42,30 @@ std::size_t format_from_line(std::string_view sender, std::int64_t seconds, char
 
 // The fields of a mail header that its From_ line is made from.
 enum class field_name { return_path, sender, from, date, received, other };
-// Up to eight bytes as one number, laid out as memory holds them, so that
-// both sides of a comparison are loaded alike on any byte order.
-inline std::uint64_t word_of(const char* bytes, std::size_t size) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, bytes, size);
-  return word;
+// Whether `name` is `lowered`, a name in lower case, in any case. Names are
+// printable ASCII, so setting bit 5 of each byte lowers a letter and makes no
+// other name byte into one.
+inline bool is_name(std::string_view name, std::string_view lowered) {
+  if (name.size() != lowered.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if ((static_cast<unsigned char>(name[i]) | 0x20u) != static_cast<unsigned char>(lowered[i])) return false;
+  }
+  return true;
 }
 
 // Which of them a field's name is, in any case.
 inline field_name field_name_of(std::string_view name) {
-  // Only names of 4, 6, 8 and 11 bytes are looked at further.
-  constexpr std::uint32_t read_sizes = 1u << 4 | 1u << 6 | 1u << 8 | 1u << 11;
-  if (name.size() > 11 || (read_sizes >> name.size() & 1) == 0) return field_name::other;
-  // Names are printable ASCII, so setting bit 5 of each byte lowers a
-  // letter and makes no other name byte into one.
-  static constexpr char bit_5[] = "        ";
-  const auto lowered = [&](std::size_t at, std::size_t size) {
-    return word_of(name.data() + at, size) | word_of(bit_5, size);
-  };
   switch (name.size()) {
-    case 4: {
-      const std::uint64_t word = lowered(0, 4);
-      if (word == word_of("from", 4)) return field_name::from;
-      if (word == word_of("date", 4)) return field_name::date;
-      return field_name::other;
-    }
+    case 4:
+      return is_name(name, "from") ? field_name::from : is_name(name, "date") ? field_name::date : field_name::other;
     case 6:
-      return lowered(0, 6) == word_of("sender", 6) ? field_name::sender : field_name::other;
+      return is_name(name, "sender") ? field_name::sender : field_name::other;
     case 8:
-      return lowered(0, 8) == word_of("received", 8) ? field_name::received : field_name::other;
-    default:  // 11
-      return lowered(0, 8) == word_of("return-p", 8) && lowered(8, 3) == word_of("ath", 3) ? field_name::return_path
-                                                                                           : field_name::other;
+      return is_name(name, "received") ? field_name::received : field_name::other;
+    case 11:
+      return is_name(name, "return-path") ? field_name::return_path : field_name::other;
+    default:
+      return field_name::other;
   }
 }
 

@@ -230,6 +230,27 @@ std::string from_line(std::string_view header) {
   return {out, hold.from_line(out)};
 }
 
+// The names the From_ line reads, in any case, and names near them.
+TEST(header_fields, know_the_names_they_read) {
+  const struct {
+    const char* name;
+    field_name is;
+  } cases[] = {
+      {"From", field_name::from},         {"FROM", field_name::from},
+      {"fRoM", field_name::from},         {"Date", field_name::date},
+      {"DATE", field_name::date},         {"Sender", field_name::sender},
+      {"sENDER", field_name::sender},     {"Received", field_name::received},
+      {"RECEIVED", field_name::received}, {"Return-Path", field_name::return_path},
+      {"return-PATH", field_name::return_path},
+      {"Fro", field_name::other},         {"Froms", field_name::other},
+      {"D@te", field_name::other},        {"Dat`", field_name::other},
+      {"Return_Path", field_name::other}, {"Return-Pat", field_name::other},
+      {"Received-SPF", field_name::other}, {"X-From", field_name::other},
+      {"Subject", field_name::other},     {"Senders", field_name::other},
+  };
+  for (const auto& c : cases) EXPECT_EQ(field_name_of(c.name), c.is) << c.name;
+}
+
 TEST(header_fields, give_the_sender_and_the_delivery_date) {
   const std::string date = "Date: Sat, 5 Apr 2003 10:23:45 +0900\n";
   const std::string when = " Sat Apr  5 01:23:45 2003 +0000\n";
