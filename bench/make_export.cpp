@@ -351,9 +351,7 @@ public:
     out_.put("/");
     out_.number(unsigned_of(when.day), 2);
     out_.put(" ");
-    out_.number(unsigned_of(when.hour), 2);
-    out_.put(":");
-    out_.number(unsigned_of(when.minute), 2);
+    hours_and_minutes(when);
     out_.end_line();
     out_.end_line();
 
@@ -457,6 +455,12 @@ private:
     mail_address(p);
     out_.put(">");
   }
+  // "hh:mm", as both dates write the time of day.
+  void hours_and_minutes(const moment& when) {
+    out_.number(unsigned_of(when.hour), 2);
+    out_.put(":");
+    out_.number(unsigned_of(when.minute), 2);
+  }
   // "Www, d Mmm yyyy hh:mm:ss", as the Date: and Received: fields write it.
   void mail_date(const moment& when, std::uint64_t second) {
     out_.put(week_days[when.week_day]);
@@ -467,9 +471,7 @@ private:
     out_.put(" ");
     out_.number(unsigned_of(when.year));
     out_.put(" ");
-    out_.number(unsigned_of(when.hour), 2);
-    out_.put(":");
-    out_.number(unsigned_of(when.minute), 2);
+    hours_and_minutes(when);
     out_.put(":");
     out_.number(second, 2);
   }
