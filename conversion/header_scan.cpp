@@ -1,4 +1,4 @@
-// header_scan: the scans for the end of a field name and of a header line, 16 bytes at a time where SSE2 is there.
+// header_scan: the scans for the end of a field name and of header lines, a vector at a time where SSE2 is there.
 #include "conversion/header_scan.h"
 
 #include "conversion/simd.h"
@@ -104,8 +104,8 @@ void mark(std::string_view bytes, bool after_field, std::size_t room, header_mar
     field_mark field{i, 0, 0};
     const bool continuation = is_blank(b[i]);
     if (continuation && !after_field) break;  // a continuation line follows a field line
-    if (!continuation && marks.field_count == header_marks::max_fields) break;
     if (!continuation) {
+      if (marks.field_count == header_marks::max_fields) break;  // the rest waits for the next scan
       // A name, optional spaces or tabs, ':'.
       const std::size_t end = name_end<how>(b, i, n);
       if (end == i || end - i > max_field_name_size) break;
