@@ -13,15 +13,6 @@ constexpr std::int64_t last_instant = 253402300799;  // 9999-12-31 23:59:59 UTC
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // Calls `take` with each byte of `text` that lies outside comments "( ... )"
 // (nested, with '\' quoting the next byte inside them), passing over line
@@ -200,13 +191,11 @@ void split_date(std::string_view value, date_words& out) {
   }
 }
 
-// A word of up to three bytes as one number, each byte with bit 5 set: a
-// letter in lower case, which no byte but that letter in either case gives.
-// 0 for others.
+// A word of up to three bytes as one number, each byte lowered(); 0 for others.
 std::uint32_t short_key(std::string_view word) {
   if (word.empty() || word.size() > 3) return 0;
   std::uint32_t key = 0;
-  for (const char c : word) key = key << 8 | (static_cast<unsigned char>(c) | 0x20u);
+  for (const char c : word) key = key << 8 | lowered(c);
   return key;
 }
 
@@ -276,7 +265,7 @@ bool is_day_name(std::string_view word) {
   if (word.size() == 3) return day_table.value_of(short_key(word)) != 0;
   if (word.size() < 6) return false;
   for (const std::string_view name : long_day_names) {
-    if (equal_ignoring_case(word, name)) return true;
+    if (is_name(word, name)) return true;
   }
   return false;
 }

@@ -42,13 +42,16 @@ std::size_t format_from_line(std::string_view sender, std::int64_t seconds, char
 
 // The fields of a mail header that its From_ line is made from.
 enum class field_name { return_path, sender, from, date, received, other };
-// Whether `name` is `lowered`, a name in lower case, in any case. Names are
-// printable ASCII, so setting bit 5 of each byte lowers a letter and makes no
-// other name byte into one.
-inline bool is_name(std::string_view name, std::string_view lowered) {
-  if (name.size() != lowered.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if ((static_cast<unsigned char>(name[i]) | 0x20u) != static_cast<unsigned char>(lowered[i])) return false;
+// A byte with bit 5 set: a letter in lower case. No other byte turns into a
+// lower-case letter so; a CR turns into '-'.
+inline unsigned lowered(char c) { return static_cast<unsigned char>(c) | 0x20u; }
+
+// Whether `text` is `name` (lower-case letters and '-') in any case. Where
+// `name` holds a '-', `text` must hold no CR, as a field's name holds none.
+inline bool is_name(std::string_view text, std::string_view name) {
+  if (text.size() != name.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (lowered(text[i]) != static_cast<unsigned char>(name[i])) return false;
   }
   return true;
 }

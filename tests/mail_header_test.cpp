@@ -38,7 +38,8 @@ TEST(parse_mail_date, knows_every_month_and_day_name) {
       EXPECT_EQ(parse_mail_date_word_by_word(date), first_of_2003 + days_before[m] * std::int64_t{86400}) << date;
     }
   }
-  for (const char* day : {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}) {
+  for (const char* day : {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun", "Monday", "Tuesday", "Wednesday",
+                          "Thursday", "Friday", "Saturday", "Sunday"}) {
     for (int how = 0; how < 3; ++how) {
       const std::string date = cased(day, how) + ", 1 Jan 2003 00:00:00 +0000";
       EXPECT_EQ(parse_mail_date(date), first_of_2003) << date;
@@ -51,7 +52,7 @@ TEST(parse_mail_date, knows_every_month_and_day_name) {
     EXPECT_EQ(parse_mail_date(date), std::nullopt) << date;
     EXPECT_EQ(parse_mail_date_word_by_word(date), std::nullopt) << date;
   }
-  for (const char* day : {"Mox", "Jan", "M@n", "Mo", "Mond", "\xcd" "on"}) {
+  for (const char* day : {"Mox", "Jan", "M@n", "Mo", "Mond", "\xcd" "on", "Mond@y", "Sundays"}) {
     const std::string date = std::string(day) + ", 1 Jan 2003 00:00:00 +0000";
     EXPECT_EQ(parse_mail_date(date), std::nullopt) << date;
     EXPECT_EQ(parse_mail_date_word_by_word(date), std::nullopt) << date;
