@@ -77,13 +77,9 @@ std::size_t header_hold::from_line(char (&out)[from_line_capacity]) {
 void header_hold::hold(std::string_view text, bool ends_line, bool opens_field, std::size_t colon) {
   std::memcpy(buffer_.get() + size_, text.data(), text.size());
   if (ends_line) std::memcpy(buffer_.get() + size_ + text.size(), "\r\n", 2);
-  note_held(text.size(), ends_line, opens_field, colon);
-}
-
-void header_hold::note_held(std::size_t size, bool ends_line, bool opens_field, std::size_t colon) {
   if (opens_field) open_field(line_start_, size_ + colon + 1);
-  size_ += size;
-  counted_ += size;
+  size_ += text.size();
+  counted_ += text.size();
   if (ends_line) {
     size_ += 2;
     ++counted_;

@@ -66,9 +66,6 @@ private:
   // Holds text of the current line that belongs to the header; a field line
   // opens a field whose value starts after its ':' at `colon`.
   void hold(std::string_view text, bool ends_line, bool opens_field, std::size_t colon);
-  // The same for `size` bytes that already lie at the end of the hold, with
-  // their CR LF when the line ends.
-  void note_held(std::size_t size, bool ends_line, bool opens_field, std::size_t colon);
   // A field of the name last ended opens on the line held at `line_at`, its
   // value at `value_at`; the field before it ends there.
   void open_field(std::size_t line_at, std::size_t value_at);
