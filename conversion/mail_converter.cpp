@@ -6,7 +6,6 @@
 namespace cabinet2mbox {
 
 namespace {
-constexpr std::string_view from_text = "From ";
 constexpr std::string_view quotes = ">>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>";
 }  // namespace
 
@@ -44,11 +43,12 @@ void mail_converter::copy_quoting(const line& l) {
     if (used == std::string_view::npos) used = text.size();
     held_quotes_ += used;
   }
-  while (used < text.size() && held_from_size_ < from_text.size() && text[used] == from_text[held_from_size_]) {
+  while (used < text.size() && held_from_size_ < from_line_start.size() &&
+         text[used] == from_line_start[held_from_size_]) {
     ++used;
     ++held_from_size_;
   }
-  const bool quoted = held_from_size_ == from_text.size();
+  const bool quoted = held_from_size_ == from_line_start.size();
   if (!quoted && used == text.size() && !l.ends_line) {
     quote_undecided_ = true;  // the next piece decides
     return;
@@ -72,7 +72,7 @@ void mail_converter::write_held_quote_prefix(bool quoted) {
     mailbox_.write_raw(quotes.substr(0, size));
     count -= size;
   }
-  mailbox_.write_raw(from_text.substr(0, held_from_size_));
+  mailbox_.write_raw(from_line_start.substr(0, held_from_size_));
   quote_undecided_ = false;
   held_quotes_ = 0;
   held_from_size_ = 0;

@@ -1,6 +1,8 @@
 // mail_header: reading addresses and dates out of header fields, and writing the From_ line.
 #include "conversion/mail_header.h"
 
+#include "conversion/fixed_texts.h"
+
 #include <array>
 #include <cstring>
 
@@ -496,7 +498,7 @@ std::size_t format_from_line(std::string_view sender, std::int64_t seconds, char
   static constexpr char weekdays[] = "MonTueWedThuFriSatSun";
   static constexpr char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
   const civil_time t = civil_from_seconds(seconds);
-  char* p = put_text(out, "From ");
+  char* p = put_text(out, from_line_start);
   p = put_text(p, sender.substr(0, 254));
   // " Www Mmm dd hh:mm:ss yyyy +0000\n", filled in place.
   char date[] = " Www Mmm dd hh:mm:ss yyyy +0000\n";

@@ -1,6 +1,7 @@
 // plain_run: the scan for the end of a run of plain message lines, 16 bytes at a time where SSE2 is there.
 #include "conversion/plain_run.h"
 
+#include "conversion/fixed_texts.h"
 #include "conversion/simd.h"
 
 #include <bit>
@@ -16,8 +17,7 @@ namespace {
 // machine decides then.
 bool may_be_quoted(const char* b, std::size_t s, std::size_t n) {
   while (s < n && b[s] == '>') ++s;
-  constexpr std::string_view from = "From ";
-  for (const char c : from) {
+  for (const char c : from_line_start) {
     if (s == n) return true;
     if (b[s++] != c) return false;
   }
