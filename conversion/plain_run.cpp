@@ -1,4 +1,4 @@
-// plain_run: the scan for the end of a run of plain message lines, 16 bytes at a time where SSE2 is there.
+// plain_run: the scan for the end of a run of plain message lines, a vector at a time where SSE2 is there.
 #include "conversion/plain_run.h"
 
 #include "conversion/fixed_texts.h"
