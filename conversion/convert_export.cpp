@@ -2,7 +2,6 @@
 #include "conversion/convert_export.h"
 
 #include "conversion/mail_converter.h"
-#include "conversion/plain_run.h"
 
 namespace cabinet2mbox {
 
@@ -10,18 +9,9 @@ conversion_result convert_export(line_reader& reader, line_writer& mailbox) {
   mail_converter converter(mailbox);
   line l{};
   while (mailbox.error() == 0) {
-    // While a message is copied, the lines in the read buffer that it would
-    // copy unchanged go to the mailbox in one piece; while its header is
-    // held, the header lines there are held in one go.
-    if (converter.takes_plain_run()) {
-      const std::string_view buffered = reader.buffered_bytes();
-      if (const std::size_t run = plain_run_size(buffered); run > 0) {
-        converter.copy_plain_run(buffered.substr(0, run));
-        reader.skip(run);
-      }
-    } else if (converter.holds_header()) {
-      reader.skip(converter.hold_header_lines(reader.buffered_bytes()));
-    }
+    // What the machine can take of the read buffer in one go, it takes;
+    // the next line goes through it on its own.
+    reader.skip(converter.take_buffered(reader.buffered()));
     if (!reader.read_line(l)) break;
     converter.step(l);
   }

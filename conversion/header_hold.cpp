@@ -1,7 +1,7 @@
-// header_hold: telling field and continuation lines from the rest, piece by piece, and holding them.
+// header_hold: telling field and continuation lines from the rest, piece by piece or from the read's index, and holding them.
 #include "conversion/header_hold.h"
 
-#include "conversion/header_scan.h"
+#include "conversion/field_line.h"
 
 #include <cstring>
 
@@ -15,20 +15,15 @@ void header_hold::clear() {
   field_open_ = false;
 }
 
-bool header_hold::is_from_name(std::string_view name) {
-  const std::size_t quotes = name.find_first_not_of('>');
-  return quotes != std::string_view::npos && name.substr(quotes) == "From";
-}
-
 std::size_t header_hold::scan(std::string_view text) {
   std::size_t i = 0;
   if (scan_ == line_scan::line_start) {
     if (text.empty()) return 0;
-    if (text[0] == ' ' || text[0] == '\t') {
+    if (is_fold_byte(text[0])) {
       scan_ = whole_size_ > 0 ? line_scan::header_line : line_scan::other;
       return text.size();
     }
-    i = name_bytes_size(text);
+    i = name_bytes_size(text.data(), text.size());
     if (i == 0 || i > max_field_name_size) {
       scan_ = line_scan::other;
       return text.size();
@@ -38,20 +33,18 @@ std::size_t header_hold::scan(std::string_view text) {
       scan_ = line_scan::name;  // only a line longer than a piece could go on
       return text.size();
     }
-    end_name(text.substr(0, i), text[i]);
     scan_ = line_scan::space;
   }
   if (scan_ == line_scan::name) {
     // The name filled the piece before, which is held; it can only end here.
-    if (text.empty() || (text[0] != ':' && text[0] != ' ' && text[0] != '\t')) {
+    if (text.empty() || (text[0] != ':' && !is_fold_byte(text[0]))) {
       scan_ = line_scan::other;
       return text.size();
     }
-    end_name({buffer_.get() + line_start_, name_size_}, text[0]);
     scan_ = line_scan::space;
   }
   if (scan_ == line_scan::space) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    while (i < text.size() && is_fold_byte(text[i])) ++i;
     if (i == text.size()) return i;
     if (text[i] == ':') {
       scan_ = line_scan::header_line;
@@ -77,9 +70,12 @@ std::size_t header_hold::from_line(char (&out)[from_line_capacity]) {
 void header_hold::hold(std::string_view text, bool ends_line, bool opens_field, std::size_t colon) {
   std::memcpy(buffer_.get() + size_, text.data(), text.size());
   if (ends_line) std::memcpy(buffer_.get() + size_ + text.size(), "\r\n", 2);
-  if (opens_field) open_field(line_start_, size_ + colon + 1);
+  if (opens_field) {
+    open_field(line_start_, field_name_of({buffer_.get() + line_start_, name_size_}), size_ + colon + 1);
+  }
   size_ += text.size();
   counted_ += text.size();
+  if (opens_field) note_quoting(line_start_);
   if (ends_line) {
     size_ += 2;
     ++counted_;
@@ -95,7 +91,7 @@ header_hold::verdict header_hold::take(const line& l) {
     line_start_ = size_;
   }
   const bool was_decided = scan_ == line_scan::header_line;
-  const bool continuation = !l.continues && l.size > 0 && (l.text[0] == ' ' || l.text[0] == '\t');
+  const bool continuation = !l.continues && l.size > 0 && is_fold_byte(l.text[0]);
   std::size_t colon = l.size;
   if (!was_decided) colon = scan(l.view());
   if (scan_ != line_scan::header_line && (l.ends_line || scan_ == line_scan::other)) return verdict::not_header;
@@ -104,41 +100,63 @@ header_hold::verdict header_hold::take(const line& l) {
   return verdict::held;
 }
 
-void header_hold::open_field(std::size_t line_at, std::size_t value_at) {
+void header_hold::open_field(std::size_t line_at, field_name name, std::size_t value_at) {
   close_field(line_at);
-  needs_quoting_ = needs_quoting_ || name_is_from_;
   // Only the fields the From_ line reads are kept.
-  if (name_ != field_name::other) {
-    open_field_ = name_;
+  if (name != field_name::other) {
+    open_field_ = name;
     value_start_ = value_at;
     field_open_ = true;
   }
 }
 
-std::size_t header_hold::take_lines(std::string_view bytes) {
+std::size_t header_hold::take_lines(const indexed_view& bytes) {
   if (scan_ != line_scan::line_start) return 0;
-  std::size_t taken = 0;
-  header_marks marks;
-  do {
-    const std::string_view rest = bytes.substr(taken);
-    mark_header_lines(rest, whole_size_ > 0, capacity - counted_, marks);
-    if (marks.lines == 0) break;
-    // The lines are held first: a field's value is read where it is held.
-    std::memcpy(buffer_.get() + size_, rest.data(), marks.size);
-    for (std::size_t i = 0; i < marks.field_count; ++i) {
-      const field_mark& field = marks.fields[i];
-      const char* const name = buffer_.get() + size_ + field.start;
-      end_name({name, field.name_size}, name[field.name_size]);
-      open_field(size_ + field.start, size_ + field.value);
+  const char* const b = bytes.data();
+  const std::size_t n = bytes.size();
+  // Lines are checked where they were read and copied in runs, each up to
+  // where a field closes (its value is read where it is held) and at the end.
+  const std::size_t base = size_;
+  std::size_t room = capacity - counted_;
+  std::size_t copied = 0;
+  std::size_t lines = 0;
+  std::size_t at = 0;
+  while (at < n) {
+    const bool continuation = is_fold_byte(b[at]);
+    // A continuation line follows a field line.
+    if (continuation && at == 0 && whole_size_ == 0) break;
+    std::size_t name_size = 0;
+    std::size_t value = 0;
+    if (!continuation) {
+      name_size = name_bytes_size(b + at, n - at);
+      if (name_size == 0 || name_size > max_field_name_size) break;
+      std::size_t colon = at + name_size;
+      while (colon < n && is_fold_byte(b[colon])) ++colon;
+      if (colon == n || b[colon] != ':') break;
+      value = colon + 1;
     }
-    // Each line taken counts one byte less than it holds: its CR LF counts as one.
-    size_ += marks.size;
-    counted_ += marks.size - marks.lines;
-    whole_size_ = size_;
-    line_start_ = size_;
-    taken += marks.size;
-  } while (marks.field_count == header_marks::max_fields);
-  return taken;
+    // Neither a name nor what follows it up to ':' holds a line feed.
+    const std::size_t lf = bytes.next_lf(at + 1);
+    // A line that is not whole or ends with a bare LF is left to take(); so
+    // is one that would pass the room (its CR LF counts as one byte).
+    if (lf == n || b[lf - 1] != '\r' || lf - at > room) break;
+    room -= lf - at;
+    ++lines;
+    if (!continuation) {
+      std::memcpy(buffer_.get() + base + copied, b + copied, at - copied);
+      copied = at;
+      open_field(base + at, field_name_of({b + at, name_size}), base + value);
+      if (may_start_quoted(b[at]) && quoting_of({b + at, lf - at}) == quoting::quoted) needs_quoting_ = true;
+    }
+    at = lf + 1;
+  }
+  std::memcpy(buffer_.get() + base + copied, b + copied, at - copied);
+  // Each line taken counts one byte less than it holds: its CR LF counts as one.
+  size_ += at;
+  counted_ += at - lines;
+  whole_size_ = size_;
+  line_start_ = size_;
+  return at;
 }
 
 }  // namespace cabinet2mbox

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "conversion/line.h"
+#include "conversion/line_index.h"
+#include "conversion/from_quoting.h"
 #include "conversion/mail_header.h"
 
 #include <cstddef>
@@ -31,17 +33,17 @@ public:
   // excepted (it ends the header). A line that is neither kind, or too long
   // to hold, is not taken; the pieces of it taken before stay in held().
   verdict take(const line& l);
-  // Takes the whole lines at the start of `bytes` (as read, CR LF and all)
-  // that take() would hold one by one, and that end with CR LF; returns the
-  // size of those lines. Nothing while a line is taken in pieces.
-  std::size_t take_lines(std::string_view bytes);
+  // Takes the whole lines at the start of `bytes` that take() would hold one
+  // by one, and that end with CR LF; returns the size of those lines.
+  // Nothing while a line is taken in pieces.
+  std::size_t take_lines(const indexed_view& bytes);
 
   // The header's whole lines, each with CR LF, as the mailbox gets them
   // unless needs_quoting(); then the start of a line whose kind its pieces
   // so far have not decided.
   std::string_view held() const { return {buffer_.get(), size_}; }
   std::size_t whole_lines_size() const { return whole_size_; }
-  // Whether a held line starts as a From line does, to be quoted.
+  // Whether a held line is one that the mailbox quotes.
   bool needs_quoting() const { return needs_quoting_; }
 
   // The From_ line that the fields held so far give.
@@ -50,27 +52,25 @@ public:
   void clear();
 
 private:
-  // How far the current line has shown its kind: a field line is a name of
-  // printable ASCII other than ':', optional spaces or tabs, then ':'; a
-  // continuation line begins with a space or a tab after a field line.
+  // How far the current line has shown its kind (see field_line.h).
   enum class line_scan { line_start, name, space, header_line, other };
   // Scans text of the current line; returns the index of the ':' that ends
   // a field name in it, or text.size().
   std::size_t scan(std::string_view text);
-  void end_name(std::string_view name, char next) {
-    name_ = field_name_of(name);
-    // '>'... "From " is quoted in the mailbox.
-    name_is_from_ = next == ' ' && (name[0] == 'F' || name[0] == '>') && is_from_name(name);
-  }
-  static bool is_from_name(std::string_view name);
   // Holds text of the current line that belongs to the header; a field line
   // opens a field whose value starts after its ':' at `colon`.
   void hold(std::string_view text, bool ends_line, bool opens_field, std::size_t colon);
-  // A field of the name last ended opens on the line held at `line_at`, its
-  // value at `value_at`; the field before it ends there.
-  void open_field(std::size_t line_at, std::size_t value_at);
+  // A field of that name opens on the line held at `line_at`, its value at
+  // `value_at`; the field before it ends there.
+  void open_field(std::size_t line_at, field_name name, std::size_t value_at);
   // The open field's value ends at `end`.
   void close_field(std::size_t end);
+  // Notes whether the held line at `line_at` is one the mailbox quotes.
+  void note_quoting(std::size_t line_at) {
+    const char* const start = buffer_.get() + line_at;
+    needs_quoting_ = needs_quoting_ || (may_start_quoted(start[0]) &&
+                                        quoting_of({start, size_ - line_at}) == quoting::quoted);
+  }
 
   std::unique_ptr<char[]> buffer_;
   std::size_t size_ = 0;        // bytes held
@@ -81,8 +81,6 @@ private:
   line_scan scan_ = line_scan::line_start;
   std::size_t line_start_ = 0;  // where the current line starts in the buffer
   std::size_t name_size_ = 0;
-  field_name name_ = field_name::other;
-  bool name_is_from_ = false;  // the name is '>'... "From" and a space follows it
 
   header_fields fields_;
   field_name open_field_ = field_name::other;  // the field whose value runs from value_start_

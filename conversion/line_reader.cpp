@@ -1,7 +1,8 @@
-// line_reader: the refill of the read buffer, and lines that cross a refill.
+// line_reader: the refill of the read buffer and its index, and lines that cross a refill.
 #include "conversion/line_reader.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace cabinet2mbox {
 
@@ -12,7 +13,7 @@ constexpr char end_of_input_byte = 0x1a;
 bool line_reader::refill() {
   if (input_ended_) return false;
   for (;;) {
-    const io_result got = source_.read_some(buffer_, read_buffer_size);
+    const io_result got = source_.read_some(buffer_.get(), read_buffer_size);
     if (got.error == EINTR) continue;
     if (got.error != 0) {
       error_ = got.error;
@@ -25,10 +26,11 @@ bool line_reader::refill() {
     }
     next_ = 0;
     end_ = got.size;
-    if (const void* stop = std::memchr(buffer_, end_of_input_byte, end_)) {
-      end_ = static_cast<std::size_t>(static_cast<const char*>(stop) - buffer_);
+    if (const void* stop = std::memchr(buffer_.get(), end_of_input_byte, end_)) {
+      end_ = static_cast<std::size_t>(static_cast<const char*>(stop) - buffer_.get());
       input_ended_ = true;
     }
+    index_.build(buffer_.get(), end_, kernel_);
     return end_ > 0;
   }
 }
@@ -40,16 +42,16 @@ bool line_reader::read_crossing_line(line& out) {
       if (!refill()) break;
       if (size == 0 && take_whole_line(out)) return true;
     }
-    const char* start = buffer_ + next_;
-    const std::size_t available = end_ - next_;
-    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', available));
-    std::size_t take = lf != nullptr ? static_cast<std::size_t>(lf - start) + 1 : available;
+    const indexed_view rest{buffer_.get(), index_, next_, end_};
+    const std::size_t lf = rest.next_lf(0);
+    const bool found = lf < rest.size();
+    std::size_t take = found ? lf + 1 : rest.size();
     const std::size_t room = max_piece_size - size;
     // A piece that fills the line buffer is cut before the next refill, so that
     // a CR at its end still lies in the read buffer and can be left there.
-    if (take > room || (lf == nullptr && take == room)) {
+    if (take > room || (!found && take == room)) {
       take = room;
-      std::memcpy(line_buffer_ + size, start, take);
+      std::memcpy(line_buffer_ + size, rest.data(), take);
       size += take;
       next_ += take;
       // A CR at the cut may be the first half of a CR LF: leave it for the next piece.
@@ -57,21 +59,22 @@ bool line_reader::read_crossing_line(line& out) {
         --size;
         --next_;
       }
-      out = {line_buffer_, size, false, false, continuing_};
+      out = continuing_ ? continuing_piece(line_buffer_, size) : first_piece(line_buffer_, size);
       continuing_ = true;
       return true;
     }
-    std::memcpy(line_buffer_ + size, start, take);
+    std::memcpy(line_buffer_ + size, rest.data(), take);
     size += take;
     next_ += take;
-    if (lf != nullptr) {
-      out = whole_line(line_buffer_, line_buffer_ + size - 1, continuing_);
+    if (found) {
+      const char* lf_at = line_buffer_ + size - 1;
+      out = continuing_ ? last_piece(line_buffer_, lf_at) : whole_line(line_buffer_, lf_at);
       continuing_ = false;
       return true;
     }
   }
   if (size == 0 || error_ != 0) return false;
-  out = {line_buffer_, size, false, false, continuing_};
+  out = continuing_ ? continuing_piece(line_buffer_, size) : first_piece(line_buffer_, size);
   continuing_ = true;
   return true;
 }

@@ -3,14 +3,13 @@
 
 #include "conversion/byte_stream.h"
 #include "conversion/line.h"
+#include "conversion/line_index.h"
 
 #include <cstddef>
-#include <cstring>
-#include <string_view>
+#include <memory>
 
 namespace cabinet2mbox {
 
-inline constexpr std::size_t read_buffer_size = 4096;
 // Holds a line that crosses a refill of the read buffer.
 inline constexpr std::size_t line_buffer_size = 2048;
 // The longest piece of a line that the line buffer takes, its line end included.
@@ -18,7 +17,10 @@ inline constexpr std::size_t max_piece_size = line_buffer_size - 1;
 
 class line_reader {
 public:
-  explicit line_reader(byte_source& source) : source_(source) {}
+  // The read buffer is allocated once, here. Each read is indexed as it
+  // arrives, with `kernel`.
+  explicit line_reader(byte_source& source, index_kernel kernel = index_kernel::vector)
+      : source_(source), kernel_(kernel), buffer_(new char[read_buffer_size + line_index::padding]) {}
   line_reader(const line_reader&) = delete;
   line_reader& operator=(const line_reader&) = delete;
 
@@ -29,13 +31,14 @@ public:
   bool read_line(line& out) { return take_whole_line(out) || read_crossing_line(out); }
 
   // The bytes that follow the last line yielded in the read buffer, as they
-  // were read (CR LF and all); empty while a line is being yielded in pieces.
-  std::string_view buffered_bytes() const {
+  // were read (CR LF and all), with their index; empty while a line is being
+  // yielded in pieces.
+  indexed_view buffered() const {
     if (continuing_) return {};
-    return {buffer_ + next_, end_ - next_};
+    return {buffer_.get(), index_, next_, end_};
   }
-  // Passes over the first `size` bytes of buffered_bytes(), which the caller
-  // has dealt with itself; they must end with a line feed.
+  // Passes over the first `size` bytes of buffered(), which the caller has
+  // dealt with itself; they must end with a line feed.
   void skip(std::size_t size) { next_ += size; }
 
   int error() const { return error_; }
@@ -43,12 +46,12 @@ public:
 private:
   // Yields the next line in place when the read buffer holds all of it.
   bool take_whole_line(line& out) {
-    if (next_ == end_) return false;
-    const char* start = buffer_ + next_;
-    const auto* lf = static_cast<const char*>(std::memchr(start, '\n', end_ - next_));
-    if (lf == nullptr) return false;
-    out = whole_line(start, lf, continuing_);
-    next_ += static_cast<std::size_t>(lf - start) + 1;
+    const indexed_view rest{buffer_.get(), index_, next_, end_};
+    const std::size_t lf = rest.next_lf(0);
+    if (lf == rest.size()) return false;
+    const char* start = rest.data();
+    out = continuing_ ? last_piece(start, start + lf) : whole_line(start, start + lf);
+    next_ += lf + 1;
     continuing_ = false;
     return true;
   }
@@ -57,12 +60,14 @@ private:
   bool refill();
 
   byte_source& source_;
+  index_kernel kernel_;
   std::size_t next_ = 0;
   std::size_t end_ = 0;
   bool input_ended_ = false;  // end of file, 0x1A or a failed read
   bool continuing_ = false;   // the last line yielded was a piece without its line end
   int error_ = 0;
-  char buffer_[read_buffer_size];
+  std::unique_ptr<char[]> buffer_;
+  line_index index_;
   char line_buffer_[line_buffer_size];
 };
 

@@ -6,15 +6,20 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace cabinet2mbox {
 
-inline constexpr std::size_t write_buffer_size = 4096;
+// The mailbox is written in calls of this size; the console's texts are short.
+inline constexpr std::size_t mailbox_buffer_size = 65536;
+inline constexpr std::size_t console_buffer_size = 4096;
 
 class line_writer {
 public:
-  explicit line_writer(byte_sink& sink) : sink_(sink) {}
+  // The buffer is allocated once, here.
+  explicit line_writer(byte_sink& sink, std::size_t buffer_size = mailbox_buffer_size)
+      : sink_(sink), buffer_(new char[buffer_size]), capacity_(buffer_size) {}
   line_writer(const line_writer&) = delete;
   line_writer& operator=(const line_writer&) = delete;
 
@@ -45,8 +50,8 @@ public:
 
 private:
   void put(const char* data, std::size_t size) {
-    if (size <= write_buffer_size - used_) {
-      std::memcpy(buffer_ + used_, data, size);
+    if (size <= capacity_ - used_) {
+      std::memcpy(buffer_.get() + used_, data, size);
       used_ += size;
       return;
     }
@@ -55,9 +60,10 @@ private:
   void put_through(const char* data, std::size_t size);
 
   byte_sink& sink_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_;
   std::size_t used_ = 0;
   int error_ = 0;
-  char buffer_[write_buffer_size];
 };
 
 }  // namespace cabinet2mbox

@@ -15,7 +15,8 @@ namespace {
 // The two console streams, every line feed written as CR LF.
 class console {
 public:
-  console() : out_(platform::standard_output()), err_(platform::standard_error()) {}
+  console()
+      : out_(platform::standard_output(), console_buffer_size), err_(platform::standard_error(), console_buffer_size) {}
 
   // "name: text" on standard error, written at once.
   void report(std::string_view name, int error) {

@@ -1,8 +1,7 @@
 // libFuzzer target: whole exports through the conversion pass, split into fuzzer-chosen reads and writes, checked against properties of any mailbox.
 #include "conversion/fixed_texts.h"
 #include "conversion/mail_header.h"
-#include "conversion/header_scan.h"
-#include "conversion/plain_run.h"
+#include "conversion/line_index.h"
 #include "tests/conversion_support.h"
 
 #include <cstdint>
@@ -164,27 +163,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fail("the mailbox depends on how reads and writes are split", first_difference(split.mailbox, whole.mailbox));
   }
 
-  // The shortcut for runs of plain lines changes nothing.
+  // What the machine takes of the read buffer in one go (runs of plain
+  // lines, header lines), walking the read's index, changes nothing.
   const pass_result line_by_line = convert(export_text, sizes_for(read_choice), {0}, true);
   if (line_by_line.mailbox != whole.mailbox || line_by_line.count != whole.count) {
     fail("the pass differs from every line through the machine", first_difference(line_by_line.mailbox, whole.mailbox));
   }
 
-  // Each shortcut's scan gives what its plain counterpart gives, on the
-  // export's bytes from every offset up to a small one.
+  // Both kernels index the export's bytes alike, from every offset up to a
+  // small one; and the common date layout read by position gives what the
+  // word by word reading gives.
   for (std::size_t at = 0; at < export_text.size() && at < 64; ++at) {
-    const std::string_view rest = export_text.substr(at);
-    if (cabinet2mbox::plain_run_size(rest) != cabinet2mbox::plain_run_size_portable(rest)) {
-      fail("the vector run scan differs from the portable one", at);
-    }
-    if (cabinet2mbox::name_bytes_size(rest) != cabinet2mbox::name_bytes_size_portable(rest)) {
-      fail("the vector name scan differs from the portable one", at);
-    }
-    cabinet2mbox::header_marks vector_marks, portable_marks;
-    const std::size_t room = 65536 - at * 97;
-    cabinet2mbox::mark_header_lines(rest, at % 2 == 1, room, vector_marks);
-    cabinet2mbox::mark_header_lines_portable(rest, at % 2 == 1, room, portable_marks);
-    if (!vector_marks.same_as(portable_marks)) fail("the vector header line scan differs from the portable one", at);
+    const std::string_view rest = export_text.substr(at, cabinet2mbox::read_buffer_size);
+    const cabinet2mbox::testing::indexed_text vector(rest, cabinet2mbox::index_kernel::vector);
+    const cabinet2mbox::testing::indexed_text portable(rest, cabinet2mbox::index_kernel::portable);
+    if (!vector.index().same_as(portable.index())) fail("the vector index differs from the portable one", at);
     const std::string_view date = rest.substr(0, 80);
     if (cabinet2mbox::parse_mail_date(date) != cabinet2mbox::parse_mail_date_word_by_word(date)) {
       fail("the common date layout is read otherwise than word by word", at);

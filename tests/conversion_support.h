@@ -2,6 +2,7 @@
 #pragma once
 
 #include "conversion/convert_export.h"
+#include "conversion/line_index.h"
 #include "conversion/mail_converter.h"
 #include "scripted_io.h"
 
@@ -36,8 +37,9 @@ inline pass_result convert(std::string_view input, std::vector<std::size_t> read
   return run_pass(source, sink);
 }
 
-// The pass without its shortcut: every line through step(), one at a time.
-// convert_export() must give the same bytes and count on every input.
+// The pass without what the machine takes of the read buffer in one go
+// (runs of plain lines, header lines): every line through step(), one at a
+// time. convert_export() must give the same bytes and count on every input.
 inline pass_result convert_line_by_line(std::string_view input, std::vector<std::size_t> read_sizes = {0}) {
   scripted_source source(input, std::move(read_sizes));
   scripted_sink sink;
@@ -50,6 +52,29 @@ inline pass_result convert_line_by_line(std::string_view input, std::vector<std:
   const int flush_error = mailbox.flush();
   return {sink.written, converter.message_count(), reader.error(), mailbox.error(), flush_error};
 }
+
+// Text copied into a buffer with the room an index needs, and indexed with
+// `kernel`, as the reader indexes each read. At most read_buffer_size bytes.
+class indexed_text {
+public:
+  indexed_text(std::string_view text, index_kernel kernel)
+      : buffer_(text.size() + line_index::padding, '\0'), size_(text.size()) {
+    text.copy(buffer_.data(), text.size());
+    index_.build(buffer_.data(), size_, kernel);
+  }
+  indexed_text(const indexed_text&) = delete;
+  indexed_text& operator=(const indexed_text&) = delete;
+
+  indexed_view view() const { return {buffer_.data(), index_, 0, size_}; }
+  const line_index& index() const { return index_; }
+
+private:
+  std::string buffer_;
+  std::size_t size_;
+  line_index index_;
+};
+
+inline constexpr index_kernel both_kernels[] = {index_kernel::vector, index_kernel::portable};
 
 // Where two outputs first differ, with the bytes around it in hex.
 inline std::string difference(std::string_view got, std::string_view want) {

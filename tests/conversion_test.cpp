@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -142,7 +144,8 @@ const std::vector<conversion_case>& cases() {
 }
 
 // Every case with CR LF and with bare LF line ends, read whole and in small
-// pieces, gives the same mailbox, with the pass's shortcut and without it.
+// pieces, gives the same mailbox, through the whole pass and with every line
+// stepped through the machine alone.
 TEST(convert_export, maps_exports_onto_mailboxes) {
   for (const auto& c : cases()) {
     const std::string want = with_crlf(c.mailbox);
@@ -162,7 +165,7 @@ TEST(convert_export, maps_exports_onto_mailboxes) {
 }
 
 // Runs of plain message lines go to the mailbox in one piece. Each line that
-// ends a run, at every offset within the 16-byte blocks that the scan takes,
+// ends a run, at every offset within the 64-byte blocks of the read's index,
 // must come out as it does when every line goes through the machine.
 TEST(convert_export, runs_of_plain_lines_end_where_the_machine_would_end_them) {
   const std::vector<std::string> enders = {
@@ -171,7 +174,7 @@ TEST(convert_export, runs_of_plain_lines_end_where_the_machine_would_end_them) {
       "\r\n\r\n", "\n", "bare\n", "\r\r\n", "x\rFrom\r\n", std::string("\0\r\n", 3)};
   const std::string open = with_crlf(head);
   for (const std::string& ender : enders) {
-    for (std::size_t offset = 0; offset < 40; ++offset) {
+    for (std::size_t offset = 0; offset < 70; ++offset) {
       const std::string plain = repeat("p", offset) + "\r\n";
       const std::string input = open + "q\r\n" + plain + ender + "tail\r\n\r\n" + with_crlf(sep) + open + "z\r\n";
       const pass_result fast = convert(input);
@@ -219,24 +222,63 @@ TEST(plain_run, measures_the_lines_the_machine_would_copy_unchanged) {
        long_plain + long_plain + "\r\n" + std::string(separator_text) + "\r\n", 2 * long_plain.size()},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(plain_run_size(c.bytes), c.size) << c.name;
-    EXPECT_EQ(plain_run_size_portable(c.bytes), c.size) << c.name;
+    for (const index_kernel kernel : testing::both_kernels) {
+      EXPECT_EQ(plain_run_size(testing::indexed_text(c.bytes, kernel).view()), c.size) << c.name;
+    }
   }
 }
 
-// The vector scan equals the portable one on text made of the bytes that
-// matter, at many lengths and alignments.
-TEST(plain_run, vector_scan_equals_the_portable_one) {
+// Both kernels index text made of the bytes that matter alike, at many
+// lengths and alignments, and what a view finds in the index is what its
+// bytes hold.
+TEST(line_index, kernels_index_alike_and_views_find_what_the_bytes_hold) {
   static constexpr std::string_view pieces[] = {"\r\n", "\r\n", "\r\n",   "plain text", "a",      "F",
                                                 ">",    "-",    "\n",     "\r",         "\r\n\r\n", "From ",
-                                                ">From ", "From", "twenty bytes of text"};
+                                                ">From ", "From", "twenty bytes of text", "\x82\xa0", "\x80"};
   std::string text;
   for (const std::size_t pick : random_sizes(7, 50000, std::size(pieces))) text += pieces[pick - 1];
-  for (std::size_t start = 0; start + 200 < text.size(); start += 97) {
-    for (std::size_t size = 0; size <= 200; size += 7) {
+  for (std::size_t start = 0; start + 300 < text.size(); start += 97) {
+    for (std::size_t size = 0; size <= 300; size += 7) {
       const std::string_view bytes = std::string_view(text).substr(start, size);
-      ASSERT_EQ(plain_run_size(bytes), plain_run_size_portable(bytes)) << hex(bytes);
+      const testing::indexed_text vector(bytes, index_kernel::vector);
+      const testing::indexed_text portable(bytes, index_kernel::portable);
+      ASSERT_TRUE(vector.index().same_as(portable.index())) << hex(bytes);
+      ASSERT_EQ(plain_run_size(vector.view()), plain_run_size(portable.view())) << hex(bytes);
+      // A view that starts and ends inside the bytes sees only its part.
+      const std::size_t part_from = size / 3, part_to = size - size / 4;
+      const indexed_view part(vector.view().data(), vector.index(), part_from, part_to);
+      const std::string_view part_bytes = bytes.substr(part_from, part_to - part_from);
+      for (std::size_t at = 0; at <= part_bytes.size(); at += 5) {
+        const std::size_t lf = part_bytes.find('\n', at);
+        ASSERT_EQ(part.next_lf(at), lf == std::string_view::npos ? part_bytes.size() : lf) << hex(bytes) << " at " << at;
+        for (std::size_t end = at; end <= part_bytes.size(); end += 11) {
+          const std::string_view range = part_bytes.substr(at, end - at);
+          const bool eight_bit = std::any_of(range.begin(), range.end(), [](char c) { return (c & 0x80) != 0; });
+          ASSERT_EQ(part.has_8bit(at, end), eight_bit) << hex(bytes) << " from " << at << " to " << end;
+        }
+      }
     }
+  }
+}
+
+// The index of a whole read: line feeds in every place of a 64-byte block and
+// at both ends of the read.
+TEST(line_index, indexes_a_whole_read) {
+  std::string text(read_buffer_size, 'x');
+  for (std::size_t at = 0; at < text.size(); at += 61) text[at] = '\n';
+  text.back() = '\n';
+  text[text.size() - 2] = '\x81';
+  for (const index_kernel kernel : testing::both_kernels) {
+    const testing::indexed_text read(text, kernel);
+    const indexed_view view = read.view();
+    std::size_t count = 0;
+    for (std::size_t at = view.next_lf(0); at < view.size(); at = view.next_lf(at + 1)) {
+      ASSERT_EQ(text[at], '\n') << at;
+      ++count;
+    }
+    EXPECT_EQ(count, static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+    EXPECT_TRUE(view.has_8bit(text.size() - 2, text.size()));
+    EXPECT_FALSE(view.has_8bit(0, text.size() - 2));
   }
 }
 

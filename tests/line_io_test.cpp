@@ -54,7 +54,8 @@ struct read_case {
 
 TEST(line_reader, splits_lines_and_ends_the_input_at_0x1a) {
   const std::string x2047 = repeat("x", 2047);
-  const std::string fill = repeat("a", 4092) + "\r\n";  // the next byte starts at offset 4094
+  // The next byte starts two bytes before the end of the first read.
+  const std::string fill = repeat("a", read_buffer_size - 4) + "\r\n";
   const std::vector<read_case> cases = {
       {"empty input", "", {}},
       {"CR LF and LF both end lines", "a\r\nb\nc\r\n", {"a\n", "b\n", "c\n"}},
@@ -66,8 +67,8 @@ TEST(line_reader, splits_lines_and_ends_the_input_at_0x1a) {
       {"0x1A ends the input", "a\r\nb\x1a" "c\r\nd\r\n", {"a\n", "b"}},
       {"0x1A first", "\x1a" "a\r\n", {}},
       {"NUL is data", std::string("a\0b\r\n\0\r\n", 8), {std::string("a\0b\n", 4), std::string("\0\n", 2)}},
-      {"CR LF split by the refill", fill + "c\r\nd\r\n", {repeat("a", 4092) + "\n", "c\n", "d\n"}},
-      {"CR at the end of a refill, no LF after", fill + "c\rd\r\n", {repeat("a", 4092) + "\n", "c\rd\n"}},
+      {"CR LF split by the refill", fill + "c\r\nd\r\n", {repeat("a", read_buffer_size - 4) + "\n", "c\n", "d\n"}},
+      {"CR at the end of a refill, no LF after", fill + "c\rd\r\n", {repeat("a", read_buffer_size - 4) + "\n", "c\rd\n"}},
       {"line of 2047 bytes", x2047 + "\r\n", {x2047 + "\n"}},
       {"line of 4094 bytes", x2047 + x2047 + "\r\n", {x2047 + x2047 + "\n"}},
   };
@@ -147,17 +148,24 @@ TEST(line_writer, write_text_expands_every_line_feed) {
 TEST(line_writer, writes_nothing_until_its_buffer_fills) {
   scripted_sink sink;
   line_writer writer(sink);
-  writer.write_text(std::string(write_buffer_size - 1, 'a'));
+  writer.write_text(std::string(mailbox_buffer_size - 1, 'a'));
   EXPECT_EQ(sink.calls, 0);
   writer.write_text("bc");
-  EXPECT_EQ(sink.written, std::string(write_buffer_size - 1, 'a') + "b");
+  EXPECT_EQ(sink.written, std::string(mailbox_buffer_size - 1, 'a') + "b");
+  // The console's writers take a buffer of their own size.
+  scripted_sink console_sink;
+  line_writer console(console_sink, console_buffer_size);
+  console.write_text(std::string(console_buffer_size, 'c'));
+  EXPECT_EQ(console_sink.calls, 0);
+  console.write_text("d");
+  EXPECT_EQ(console_sink.written, std::string(console_buffer_size, 'c'));
 }
 
 TEST(line_writer, keeps_the_first_failure_and_writes_nothing_after_it) {
   scripted_sink sink;
   sink.fail_at(5000, ENOSPC);
   line_writer writer(sink);
-  writer.write_text(std::string(10000, 'a'));
+  writer.write_text(std::string(mailbox_buffer_size + 1000, 'a'));
   EXPECT_EQ(writer.error(), ENOSPC);
   writer.write_text("more");
   EXPECT_EQ(writer.flush(), ENOSPC);

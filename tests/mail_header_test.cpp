@@ -1,7 +1,8 @@
 // Tests of what a message's own header gives its From_ line: dates, addresses, and the line itself.
 #include "conversion/header_hold.h"
-#include "conversion/header_scan.h"
+#include "conversion/field_line.h"
 #include "conversion/mail_header.h"
+#include "conversion_support.h"
 #include "scripted_io.h"
 
 #include <gtest/gtest.h>
@@ -223,7 +224,7 @@ std::string from_line(std::string_view header) {
     std::size_t lf = header.find('\n', at);
     const bool ends = lf != std::string_view::npos;
     if (!ends) lf = header.size();
-    const line l{header.data() + at, lf - at, ends, false, false};
+    const line l = ends ? whole_line(header.data() + at, header.data() + lf) : first_piece(header.data() + at, lf - at);
     EXPECT_EQ(hold.take(l), header_hold::verdict::held) << l.view();
     at = lf + 1;
   }
@@ -317,101 +318,111 @@ TEST(format_from_line, writes_the_date_in_utc_in_the_asctime_layout) {
   EXPECT_EQ(format_from_line(longest, 253402300799, out), from_line_capacity);
 }
 
-// The bytes a field name may hold, counted by the vector scan and the
-// portable one alike: every byte value, at every place in a 16-byte block.
-TEST(header_scan, counts_the_bytes_a_field_name_may_hold) {
+// The bytes a field name may hold: every byte value, at every place in a
+// line's first 64 bytes.
+TEST(field_line, counts_the_bytes_a_field_name_may_hold) {
   for (int byte = 0; byte < 256; ++byte) {
     const char c = static_cast<char>(byte);
     const bool in_name = byte >= 0x21 && byte <= 0x7e && c != ':';
-    for (std::size_t at = 0; at < 40; ++at) {
+    for (std::size_t at = 0; at < 70; ++at) {
       std::string text(at, 'n');
       text += c;
       text += "tail: of the line";
       const std::size_t want = in_name ? at + 5 : at;
-      EXPECT_EQ(name_bytes_size(text), want) << "byte " << byte << " at " << at;
-      EXPECT_EQ(name_bytes_size_portable(text), want) << "byte " << byte << " at " << at;
+      EXPECT_EQ(name_bytes_size(text.data(), text.size()), want) << "byte " << byte << " at " << at;
     }
   }
   for (std::size_t size = 0; size < 40; ++size) {
     const std::string name(size, 'n');
-    EXPECT_EQ(name_bytes_size(name), size);
+    EXPECT_EQ(name_bytes_size(name.data(), name.size()), size);
   }
-  // Random text of name bytes and others.
-  std::string text;
-  for (const std::size_t pick : testing::random_sizes(11, 20000, 256)) {
-    text += static_cast<char>(pick % 8 == 0 ? pick - 1 : 'a' + pick % 26);
-  }
-  for (std::size_t start = 0; start + 64 < text.size(); start += 13) {
-    const std::string_view part = std::string_view(text).substr(start, 64);
-    ASSERT_EQ(name_bytes_size(part), name_bytes_size_portable(part)) << testing::hex(part);
+  // Past the longest name the count stops: a longer run is no name.
+  const std::string long_run(5000, 'n');
+  EXPECT_EQ(name_bytes_size(long_run.data(), long_run.size()), max_field_name_size + 1);
+}
+
+// A hold that has taken `before` line by line (lines written with LF).
+void hold_lines(header_hold& hold, std::string_view before) {
+  std::size_t at = 0;
+  while (at < before.size()) {
+    const std::size_t lf = before.find('\n', at);
+    ASSERT_EQ(hold.take(whole_line(before.data() + at, before.data() + lf)), header_hold::verdict::held);
+    at = lf + 1;
   }
 }
 
-// Which lines at the start of the bytes a header holds, by the vector scan
-// and the portable one alike.
-TEST(header_scan, marks_the_lines_a_header_holds) {
+struct hold_state {
+  std::string held;
+  std::size_t whole_size;
+  bool needs_quoting;
+  std::string from_line;
+  friend bool operator==(const hold_state&, const hold_state&) = default;
+};
+hold_state state_of(header_hold& hold) {
+  char out[from_line_capacity];
+  const std::size_t size = hold.from_line(out);
+  return {std::string(hold.held()), hold.whole_lines_size(), hold.needs_quoting(), std::string(out, size)};
+}
+
+// Which lines at the start of a read the hold takes in one go, from the
+// read's index, with either kernel; and that it holds them, and reads their
+// fields, as it does line by line.
+TEST(header_hold, takes_the_lines_a_header_holds_from_the_index) {
   const std::string long_name(max_field_name_size, 'n');
   const std::string long_value(100, 'v');
+  // Before a case: a field line held, or none, or one that leaves `room` bytes.
+  const auto filler = [](std::size_t room) { return "X: " + std::string(header_hold::capacity - room - 4, 'h') + "\n"; };
   const struct {
+    std::string before;
     std::string bytes;
-    bool after_field;
-    std::size_t room;
-    std::size_t lines, size;
-    std::vector<field_mark> fields;
+    std::size_t size;
   } cases[] = {
-      {"From: a@b\r\nTo: c\r\n\r\nbody\r\n", false, 65536, 2, 18, {{0, 4, 5}, {11, 2, 14}}},
-      {"Received: x;\r\n\tdate\r\n  more\r\nX", false, 65536, 3, 29, {{0, 8, 9}}},
-      {"Name \t :v\r\n", false, 65536, 1, 11, {{0, 4, 8}}},                 // spaces and tabs before ':'
-      {"\tcontinued\r\nA:\r\n", true, 65536, 2, 16, {{12, 1, 14}}},        // a field line was held before
-      {"\tcontinued\r\nA:\r\n", false, 65536, 0, 0, {}},                    // none was
-      {"A:1\r\nno colon\r\nB:2\r\n", false, 65536, 1, 5, {{0, 1, 2}}},
-      {"A:1\r\n:no name\r\n", false, 65536, 1, 5, {{0, 1, 2}}},
-      {"A:1\r\nbare lf\n", false, 65536, 1, 5, {{0, 1, 2}}},
-      {"A:1\r\nB:2 not whole", false, 65536, 1, 5, {{0, 1, 2}}},
-      {"A:1\r\nB:2\r", false, 65536, 1, 5, {{0, 1, 2}}},
-      {"A:\xfe\x81\r\n\xfe:x\r\n", false, 65536, 1, 6, {{0, 1, 2}}},      // 8-bit bytes: in a value only
-      {"A\x7f:x\r\n", false, 65536, 0, 0, {}},
-      {long_name + ":x\r\n", false, 65536, 1, 1002, {{0, 998, 999}}},
-      {"n" + long_name + ":x\r\n", false, 65536, 0, 0, {}},
+      {"", "From: a@b.jp\r\nTo: c\r\n\r\nbody\r\n", 21},
+      {"", "Received: x;\r\n\t5 Apr 2003 01:23:45\r\n  more\r\nDate: 1 Jan 2001 00:00:00\r\nX", 71},
+      {"", "Return-Path \t :<c@d.jp>\r\n", 25},  // spaces and tabs before ':'
+      {"A: 1\n", "\tcontinued\r\nA:\r\n", 16},    // a field line was held before
+      {"", "\tcontinued\r\nA:\r\n", 0},           // none was
+      {"", "A:1\r\nno colon\r\nB:2\r\n", 5},
+      {"", "A:1\r\n:no name\r\n", 5},
+      {"", "A:1\r\nbare lf\n", 5},
+      {"", "A:1\r\nB:2 not whole", 5},
+      {"", "A:1\r\nB:2\r", 5},
+      {"", "A:\xfe\x81\r\n\xfe:x\r\n", 6},  // 8-bit bytes: in a value only
+      {"", "A\x7f:x\r\n", 0},
+      {"", long_name + ":x\r\n", 1002},
+      {"", "n" + long_name + ":x\r\n", 0},
+      {"", "From : a@b.jp\r\n>From: c\r\nSender: <e@f.jp>\r\n", 43},  // lines the mailbox quotes
+      {"", "Fromage: x\r\n>>From:\r\n", 21},
       // Room counts each line with its CR LF as one byte.
-      {"A:1\r\nB:2\r\n", false, 8, 2, 10, {{0, 1, 2}, {5, 1, 7}}},
-      {"A:1\r\nB:2\r\n", false, 7, 1, 5, {{0, 1, 2}}},
-      {"A:" + long_value + "\r\n", false, 102, 0, 0, {}},
-      {"A:" + long_value + "\r\n", false, 103, 1, 104, {{0, 1, 2}}},
-      {"", false, 65536, 0, 0, {}},
+      {filler(8), "A:1\r\nB:2\r\n", 10},
+      {filler(7), "A:1\r\nB:2\r\n", 5},
+      {filler(102), "A:" + long_value + "\r\n", 0},
+      {filler(103), "A:" + long_value + "\r\n", 104},
+      {"", "", 0},
   };
   for (const auto& c : cases) {
-    for (const auto mark : {mark_header_lines, mark_header_lines_portable}) {
-      header_marks marks;
-      mark(c.bytes, c.after_field, c.room, marks);
-      EXPECT_EQ(marks.lines, c.lines) << testing::hex(c.bytes);
-      EXPECT_EQ(marks.size, c.size) << testing::hex(c.bytes);
-      ASSERT_EQ(marks.field_count, c.fields.size()) << testing::hex(c.bytes);
-      for (std::size_t i = 0; i < c.fields.size(); ++i) EXPECT_EQ(marks.fields[i], c.fields[i]) << i;
+    for (const index_kernel kernel : testing::both_kernels) {
+      header_hold at_once, line_by_line;
+      hold_lines(at_once, c.before);
+      hold_lines(line_by_line, c.before);
+      const testing::indexed_text read(c.bytes, kernel);
+      EXPECT_EQ(at_once.take_lines(read.view()), c.size) << testing::hex(c.bytes);
+      std::size_t at = 0;
+      while (at < c.size) {
+        const std::size_t lf = c.bytes.find('\n', at);
+        ASSERT_EQ(line_by_line.take(whole_line(c.bytes.data() + at, c.bytes.data() + lf)), header_hold::verdict::held);
+        at = lf + 1;
+      }
+      EXPECT_TRUE(state_of(at_once) == state_of(line_by_line)) << testing::hex(c.bytes);
     }
   }
-  // No more fields than the marks hold: the rest waits for the next scan.
+  // Any number of fields in one go.
   std::string many;
-  for (std::size_t i = 0; i <= header_marks::max_fields; ++i) many += "A:1\r\n\tz\r\n";
-  header_marks marks;
-  mark_header_lines(many, false, 65536, marks);
-  EXPECT_EQ(marks.field_count, header_marks::max_fields);
-  EXPECT_EQ(marks.lines, 2 * header_marks::max_fields);
-}
-
-TEST(header_scan, vector_marks_equal_the_portable_ones) {
-  // Header-like text with every kind of line, cut at every length.
-  const char* const pieces[] = {"Received: from a;", "\r\n", "\t", " ", "Tue, 2 Jan 2001", "\n", ":", "X-Long-Name",
-                                "\xfe", "\r", "abcdefghijklmnopqrstuvwxyz0123456789"};
-  std::string text;
-  for (const std::size_t pick : testing::random_sizes(7, 30000, std::size(pieces))) text += pieces[pick - 1];
-  for (std::size_t start = 0; start + 300 < text.size(); start += 7) {
-    const std::string_view part = std::string_view(text).substr(start, 40 + start % 260);
-    header_marks vector_marks, portable_marks;
-    mark_header_lines(part, start % 2 == 0, 65536 - start % 1000, vector_marks);
-    mark_header_lines_portable(part, start % 2 == 0, 65536 - start % 1000, portable_marks);
-    ASSERT_TRUE(vector_marks.same_as(portable_marks)) << testing::hex(part);
-  }
+  for (std::size_t i = 0; i < 100; ++i) many += "A:1\r\n\tz\r\n";
+  many += "From: <a@b.jp>\r\n";
+  header_hold hold;
+  EXPECT_EQ(hold.take_lines(testing::indexed_text(many, index_kernel::vector).view()), many.size());
+  EXPECT_EQ(state_of(hold).from_line, "From a@b.jp Thu Jan  1 00:00:00 1970 +0000\n");
 }
 
 }  // namespace

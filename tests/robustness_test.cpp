@@ -65,27 +65,29 @@ struct export_case {
 };
 
 std::vector<export_case> export_cases() {
+  constexpr std::size_t R = read_buffer_size;
   const std::string x2047 = std::string(2047, 'x');
   std::vector<export_case> cases = {
       {"empty input", ""},
       {"a single CR", "\r"},
       {"a marker and nothing else", marker},
-      {"CR LF across the first refill, in a body", line_ending_at(header, 4095) + "next\r\n" + message_end},
-      {"CR LF across the second refill", line_ending_at(line_ending_at(header, 4000), 8191) + "next\r\n" + message_end},
+      {"CR LF across the first refill, in a body", line_ending_at(header, R - 1) + "next\r\n" + message_end},
+      {"CR LF across the second refill", line_ending_at(line_ending_at(header, R - 96), 2 * R - 1) + "next\r\n" + message_end},
       {"CR LF across a refill, in the export header",
-       marker + line_ending_at(marker, 4095) + "\r\nbody\r\n" + message_end},
-      {"a blank line across a refill", continue_at(header, 4095) + "\r\nafter the blank\r\n" + message_end},
+       marker + line_ending_at(marker, R - 1) + "\r\nbody\r\n" + message_end},
+      {"a blank line across a refill", continue_at(header, R - 1) + "\r\nafter the blank\r\n" + message_end},
       {"a separator across a refill",
-       continue_at(header + "body\r\n", 4096 - 42) + "\r\n" + separator + message("next\r\n")},
-      {"a marker across a refill", continue_at("title\r\n", 4091) + message("body\r\n")},
-      {"lone CR at the end of a read", line_ending_at(header, 4095).substr(0, 4096) + "b\r\n" + message_end},
-      {"0x1A at a refill", continue_at(header + "body\r\n", 4096) + "\x1a" + message("hidden\r\n")},
-      {"0x1A as the last byte of a read", continue_at(message("body\r\n"), 4095) + "\x1a" + message("hidden\r\n")},
+       continue_at(header + "body\r\n", R - 42) + "\r\n" + separator + message("next\r\n")},
+      {"a marker across a refill", continue_at("title\r\n", R - 5) + message("body\r\n")},
+      {"lone CR at the end of a read", line_ending_at(header, R - 1).substr(0, R) + "b\r\n" + message_end},
+      {"0x1A at a refill", continue_at(header + "body\r\n", R) + "\x1a" + message("hidden\r\n")},
+      {"0x1A as the last byte of a read", continue_at(message("body\r\n"), R - 1) + "\x1a" + message("hidden\r\n")},
       {"0x1A inside a long line", header + std::string(3000, 'q') + "\x1a" + std::string(3000, 'r') + message_end},
       {"lines of 2047 to 4097 bytes",
        message(x2047 + crlf + std::string(2048, 'y') + crlf + std::string(4094, 'z') + crlf + std::string(4095, 'w') +
                crlf + std::string(4096, 'v') + crlf + std::string(4097, 'u') + crlf)},
       {"lines of 6000 and 10000 bytes", message(std::string(6000, 'y') + crlf + std::string(10000, 'z') + crlf)},
+      {"a line longer than a read", message(std::string(R + 100, 'l') + crlf + "next\r\n")},
       {"a 2047-byte line in the export header", marker + x2047 + crlf + "date\r\n\r\nbody\r\n" + message_end},
       {"a 2047-byte line before the blank of a message", message(x2047 + crlf) + message("next\r\n")},
       {"a 4094-byte line in the text between messages", x2047 + x2047 + crlf + message("body\r\n") + x2047 + crlf},
@@ -95,9 +97,9 @@ std::vector<export_case> export_cases() {
       {"CR LF at a piece cut", message(std::string(2046, 'z') + "\r\nq\r\n")},
       {"lone CR at a piece cut", message(std::string(2046, 'z') + "\rq\r\n")},
       {"CR LF at a piece cut where a read ends",
-       line_ending_at(continue_at(header, 2049), 4095, 'z') + "q\r\n" + message_end},
+       line_ending_at(continue_at(header, R - 2047), R - 1, 'z') + "q\r\n" + message_end},
       {"lone CR at a piece cut where a read ends",
-       line_ending_at(continue_at(header, 2049), 4095, 'z').substr(0, 4096) + "q\r\n" + message_end},
+       line_ending_at(continue_at(header, R - 2047), R - 1, 'z').substr(0, R) + "q\r\n" + message_end},
       {"CR at a piece cut at the end of the input", header + std::string(2046, 'z') + "\r"},
       {"long Shift_JIS lines", message(repeat(kanji, 1500) + crlf + "\x82" + repeat(kanji, 1023) + crlf)},
       {"NUL bytes", message(std::string("a\0b\r\n\0\r\n\0\0\0\r\n", 13)) + std::string(message_marker_text) +
@@ -117,7 +119,7 @@ std::vector<export_case> export_cases() {
 }
 
 std::vector<std::vector<std::size_t>> split_patterns() {
-  std::vector<std::vector<std::size_t>> patterns = {{1}, {2}, {3}, {7}, {4095}, {4096}};
+  std::vector<std::vector<std::size_t>> patterns = {{1}, {2}, {3}, {7}, {4095}, {4096}, {read_buffer_size - 1}};
   for (std::uint64_t seed = 1; seed <= 3; ++seed) patterns.push_back(random_sizes(seed, 101, 4096));
   patterns.push_back(random_sizes(4, 101, 64));
   return patterns;
@@ -127,7 +129,8 @@ std::string shown(const std::vector<std::size_t>& sizes) {
   return sizes.size() == 1 ? std::to_string(sizes[0]) : "random (first " + std::to_string(sizes[0]) + ")";
 }
 
-// ... and so does the pass without its shortcut, every line through the machine.
+// Every split of the reads gives the mailbox of whole reads, through the
+// whole pass and with every line stepped through the machine alone.
 TEST(read_size_independence, every_read_split_gives_the_bytes_of_whole_reads) {
   for (const auto& c : export_cases()) {
     const pass_result whole = convert(c.input);
@@ -162,26 +165,27 @@ TEST(read_size_independence, short_writes_are_completed) {
 // A line of 2046 bytes and CR LF, placed so that its CR is the last byte of a
 // read: the CR must stay with its LF, whatever the read sizes.
 TEST(read_size_independence, a_cr_lf_at_a_piece_cut_where_a_read_ends_comes_through) {
-  const std::string start = continue_at(header, 2049);
-  const std::string body = line_ending_at(start, 4095, 'z').substr(header.size()) + "q\r\n";
+  const std::string start = continue_at(header, read_buffer_size - 2047);
+  const std::string body = line_ending_at(start, read_buffer_size - 1, 'z').substr(header.size()) + "q\r\n";
   const std::string expected = mailbox_from_line + body + crlf;
-  for (const std::vector<std::size_t>& sizes : {std::vector<std::size_t>{0}, {5}, {4095}}) {
+  for (const std::vector<std::size_t>& sizes : {std::vector<std::size_t>{0}, {5}, {4095}, {read_buffer_size - 1}}) {
     const pass_result out = convert(header + body + message_end, sizes);
     EXPECT_TRUE(out.mailbox == expected) << "reads of " << shown(sizes) << ": " << difference(out.mailbox, expected);
     EXPECT_EQ(out.count, 1);
   }
 }
 
-// Two hundred copies of the small export: large enough that a failure early on
-// leaves most of it unread.
-const std::string big_export = repeat(small_export(), 200);
+// Copies of the small export: large enough that a failure early on leaves
+// most of it unread, and that the mailbox fills its buffer many times.
+const std::string big_export = repeat(small_export(), 2000);
 
 TEST(injected_faults, a_failed_read_is_reported_once_and_keeps_what_came_before) {
   const pass_result whole = convert(big_export);
   const std::size_t size = big_export.size();
   for (const int error : {EIO, ENOSPC}) {
     for (const std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{4096},
-                                 std::size_t{5000}, size / 2, size - 1, size}) {
+                                 std::size_t{5000}, read_buffer_size - 1, read_buffer_size, size / 2, size - 1,
+                                 size}) {
       for (const std::vector<std::size_t>& sizes : {std::vector<std::size_t>{0}, {7}}) {
         scripted_source source(big_export, sizes);
         source.fail_at(at, error);  // fails once: a read after it would get data again
@@ -203,7 +207,7 @@ TEST(injected_faults, a_failed_read_is_reported_once_and_keeps_what_came_before)
 }
 
 TEST(injected_faults, the_pass_stops_at_the_first_failed_write) {
-  const std::string input = repeat(header + repeat("some message line\r\n", 400) + message_end, 10);
+  const std::string input = repeat(header + repeat("some message line\r\n", 400) + message_end, 100);
   scripted_source source(input);
   scripted_sink sink;
   sink.fail_at(5000, ENOSPC, -1);
@@ -240,10 +244,11 @@ TEST(injected_faults, a_read_failure_after_0x1a_is_never_seen) {
 TEST(injected_faults, a_failed_write_is_reported_once_and_nothing_follows_it) {
   const pass_result whole = convert(big_export);
   const std::size_t size = whole.mailbox.size();
-  ASSERT_GT(size, 8 * write_buffer_size);
+  ASSERT_GT(size, 8 * mailbox_buffer_size);
   for (const int error : {EIO, ENOSPC}) {
     for (const std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{4096},
-                                 std::size_t{4097}, size / 4, size - 1}) {
+                                 std::size_t{4097}, mailbox_buffer_size - 1, mailbox_buffer_size,
+                                 mailbox_buffer_size + 1, size / 4, size - 1}) {
       for (const std::vector<std::size_t>& sizes : {std::vector<std::size_t>{0}, {7}, {4095}}) {
         scripted_source source(big_export);
         scripted_sink sink(sizes);

@@ -1,0 +1,60 @@
+// quoting_writer: lines whose quoting a piece decides, and whole lines checked one by one.
+#include "conversion/quoting_writer.h"
+
+#include <cstring>
+
+namespace cabinet2mbox {
+
+namespace {
+constexpr std::string_view quotes = ">>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>";
+}  // namespace
+
+void quoting_writer::write_lines(std::string_view lines) {
+  // Runs of lines that the rule leaves alone go out in one piece.
+  std::size_t plain_from = 0;
+  std::size_t at = 0;
+  while (at < lines.size()) {
+    const auto* lf = static_cast<const char*>(std::memchr(lines.data() + at, '\n', lines.size() - at));
+    const std::size_t end = lf != nullptr ? static_cast<std::size_t>(lf - lines.data()) + 1 : lines.size();
+    if (may_start_quoted(lines[at]) && quoting_of(lines.substr(at, end - at)) == quoting::quoted) {
+      out_.write_raw(lines.substr(plain_from, at - plain_from));
+      out_.write_raw(">");
+      plain_from = at;
+    }
+    at = end;
+  }
+  out_.write_raw(lines.substr(plain_from));
+}
+
+void quoting_writer::write_line_slowly(const line& l) {
+  const quoting verdict = match_.feed(l.view());
+  if (verdict == quoting::undecided && !l.ends_line) {
+    undecided_ = true;  // the next piece decides
+    return;
+  }
+  const bool quoted = verdict == quoting::quoted;
+  if (!undecided_) {
+    // Nothing of the line is held: it goes out whole.
+    if (quoted) out_.write_raw(">");
+    out_.write_line(l);
+    match_ = from_match{};
+    return;
+  }
+  const std::size_t used = match_.used();
+  write_held(quoted);
+  out_.write_line(rest_of(l, used));
+}
+
+void quoting_writer::write_held(bool quoted) {
+  std::uint64_t count = match_.quotes() + (quoted ? 1 : 0);
+  while (count > 0) {
+    const std::size_t size = count < quotes.size() ? static_cast<std::size_t>(count) : quotes.size();
+    out_.write_raw(quotes.substr(0, size));
+    count -= size;
+  }
+  out_.write_raw(from_line_start.substr(0, match_.from_size()));
+  undecided_ = false;
+  match_ = from_match{};
+}
+
+}  // namespace cabinet2mbox
