@@ -387,7 +387,7 @@ instruction_row program "instructions per input byte, program" "$max_instruction
 instruction_row line_by_line "instructions per input byte, line_by_line"
 instruction_row portable_program "instructions per input byte, portable program" "$max_portable_instructions_per_byte"
 instruction_row portable_line_by_line "instructions per input byte, portable line_by_line"
-portable_text="portable: program per byte, against line_by_line"
+portable_text="portable program, at most portable line_by_line"
 if [[ -n ${per_byte[portable_program]:-} && -n ${per_byte[portable_line_by_line]:-} ]]; then
   judge "${per_byte[portable_program]}" "${per_byte[portable_line_by_line]}"
   row "$portable_text" "${per_byte[portable_program]}" "<= ${per_byte[portable_line_by_line]}" "$verdict"
