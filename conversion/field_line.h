@@ -2,7 +2,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace cabinet2mbox {
 
@@ -25,6 +28,20 @@ inline bool is_fold_byte(char c) { return c == ' ' || c == '\t'; }
 inline std::size_t name_bytes_size(const char* b, std::size_t n) {
   const std::size_t limit = n < max_field_name_size + 1 ? n : max_field_name_size + 1;
   std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes a turn, each tested in its own byte of a word: the high bit
+    // of each byte that a name cannot hold (one of 0x80 and up, below 0x21,
+    // 0x7f, or ':') is set, and the lowest such byte ends the name.
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    for (; limit - i >= 8; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, b + i, sizeof word);
+      const std::uint64_t low = word & 0x7f * ones;  // no byte carries into the next below
+      const std::uint64_t ends =
+          (word | ~(low + 0x5f * ones) | (low + ones) | ~((low ^ ':' * ones) + 0x7f * ones)) & 0x80 * ones;
+      if (ends != 0) return i + static_cast<std::size_t>(std::countr_zero(ends)) / 8;
+    }
+  }
   while (i < limit && is_name_byte(b[i])) ++i;
   return i;
 }

@@ -114,13 +114,21 @@ std::size_t header_hold::take_lines(const indexed_view& bytes) {
   if (scan_ != line_scan::line_start) return 0;
   const char* const b = bytes.data();
   const std::size_t n = bytes.size();
-  // Lines are checked where they were read and copied in runs, each up to
-  // where a field closes (its value is read where it is held) and at the end.
+  // Lines are checked where they were read and copied in runs, at least up
+  // to where a field closes (its value is read where it is held).
   const std::size_t base = size_;
   std::size_t room = capacity - counted_;
   std::size_t copied = 0;
+  const auto copy_to = [&](std::size_t to) {
+    if (to <= copied) return;
+    const std::size_t ahead = copied + copy_ahead < n ? copied + copy_ahead : n;
+    const std::size_t end = to > ahead ? to : ahead;
+    std::memcpy(buffer_.get() + base + copied, b + copied, end - copied);
+    copied = end;
+  };
   std::size_t lines = 0;
   std::size_t at = 0;
+  auto line_feeds = bytes.line_feeds();
   while (at < n) {
     const bool continuation = is_fold_byte(b[at]);
     // A continuation line follows a field line.
@@ -135,22 +143,20 @@ std::size_t header_hold::take_lines(const indexed_view& bytes) {
       if (colon == n || b[colon] != ':') break;
       value = colon + 1;
     }
-    // Neither a name nor what follows it up to ':' holds a line feed.
-    const std::size_t lf = bytes.next_lf(at + 1);
+    const std::size_t lf = line_feeds.next();
     // A line that is not whole or ends with a bare LF is left to take(); so
     // is one that would pass the room (its CR LF counts as one byte).
     if (lf == n || b[lf - 1] != '\r' || lf - at > room) break;
     room -= lf - at;
     ++lines;
     if (!continuation) {
-      std::memcpy(buffer_.get() + base + copied, b + copied, at - copied);
-      copied = at;
+      copy_to(at);
       open_field(base + at, field_name_of({b + at, name_size}), base + value);
       if (may_start_quoted(b[at]) && quoting_of({b + at, lf - at}) == quoting::quoted) needs_quoting_ = true;
     }
     at = lf + 1;
   }
-  std::memcpy(buffer_.get() + base + copied, b + copied, at - copied);
+  copy_to(at);
   // Each line taken counts one byte less than it holds: its CR LF counts as one.
   size_ += at;
   counted_ += at - lines;

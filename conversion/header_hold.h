@@ -24,8 +24,10 @@ public:
   };
 
   // Held lines end with CR LF, as the mailbox gets them: at most one byte
-  // more than the line counts for.
-  header_hold() : buffer_(new char[2 * capacity]) {}
+  // more than the line counts for. Lines taken from a read are copied a
+  // little ahead of where they end.
+  static constexpr std::size_t copy_ahead = 1024;
+  header_hold() : buffer_(new char[2 * capacity + copy_ahead]) {}
   header_hold(const header_hold&) = delete;
   header_hold& operator=(const header_hold&) = delete;
 

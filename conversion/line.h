@@ -25,7 +25,7 @@ namespace detail {
 // in a buffer: a CR just before the LF belongs to the line end.
 inline line ending_at(const char* start, const char* lf, bool continues) {
   const auto size = static_cast<std::size_t>(lf - start);
-  const bool cr = size > 0 && lf[-1] == '\r';
+  const bool cr = size > 0 && start[size - 1] == '\r';
   return {start, size - cr, true, cr, continues};
 }
 }  // namespace detail

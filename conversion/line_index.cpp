@@ -29,7 +29,6 @@ bool block_has_8bit(const char* p) {
 void line_index::build(char* b, std::size_t n, index_kernel kernel) {
   blocks_used_ = (n + block_size - 1) / block_size;
   std::memset(b + n, 0, blocks_used_ * block_size - n);
-  std::memset(eight_bit_, 0, sizeof eight_bit_);
 #if CABINET2MBOX_SSE2
   if (kernel == index_kernel::vector) {
     const __m128i lf = _mm_set1_epi8('\n');
@@ -42,7 +41,7 @@ void line_index::build(char* b, std::size_t n, index_kernel kernel) {
       };
       lf_[k] = bits(b0) | bits(b1) << 16 | bits(b2) << 32 | bits(b3) << 48;
       const int high = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(b0, b1), _mm_or_si128(b2, b3)));
-      eight_bit_[k / 64] |= static_cast<std::uint64_t>(high != 0) << (k % 64);
+      eight_bit_[k] = static_cast<std::uint16_t>(high);
     }
     return;
   }
@@ -56,7 +55,7 @@ void line_index::build(char* b, std::size_t n, index_kernel kernel) {
     lf_[at / block_size] |= std::uint64_t{1} << (at % block_size);
   }
   for (std::size_t k = 0; k < blocks_used_; ++k) {
-    eight_bit_[k / 64] |= static_cast<std::uint64_t>(block_has_8bit(b + k * block_size)) << (k % 64);
+    eight_bit_[k] = block_has_8bit(b + k * block_size);
   }
 }
 

@@ -31,14 +31,14 @@ public:
   // Bit i of lf_bits(k) is set where byte 64k + i is a line feed.
   std::uint64_t lf_bits(std::size_t k) const { return lf_[k]; }
   // Whether block k holds a byte of 0x80 or above.
-  bool has_8bit(std::size_t k) const { return (eight_bit_[k / 64] >> (k % 64) & 1) != 0; }
+  bool has_8bit(std::size_t k) const { return eight_bit_[k] != 0; }
 
   bool same_as(const line_index& other) const;
 
 private:
   std::size_t blocks_used_ = 0;
   std::uint64_t lf_[blocks];
-  std::uint64_t eight_bit_[blocks / 64];
+  std::uint16_t eight_bit_[blocks];  // not 0 where the block holds a byte of 0x80 or above
 };
 
 // Part of an indexed buffer, from `begin` to `end`. Offsets are the view's
@@ -55,35 +55,9 @@ public:
   char operator[](std::size_t i) const { return buffer_[begin_ + i]; }
   std::string_view bytes() const { return {data(), size()}; }
 
-  // The first line feed at or after `from`, or size().
-  std::size_t next_lf(std::size_t from) const {
-    std::size_t at = begin_ + from;
-    if (at >= end_) return size();
-    std::size_t k = at / line_index::block_size;
-    std::uint64_t bits = index_->lf_bits(k) & (~std::uint64_t{0} << (at % line_index::block_size));
-    const std::size_t last = (end_ - 1) / line_index::block_size;
-    while (bits == 0) {
-      if (k == last) return size();
-      bits = index_->lf_bits(++k);
-    }
-    at = k * line_index::block_size + static_cast<std::size_t>(std::countr_zero(bits));
-    return at < end_ ? at - begin_ : size();
-  }
-
-  // The last line feed before `to`, or size() when there is none.
-  std::size_t last_lf_before(std::size_t to) const {
-    if (to == 0) return size();
-    std::size_t at = begin_ + to - 1;
-    std::size_t k = at / line_index::block_size;
-    std::uint64_t bits = index_->lf_bits(k) & (~std::uint64_t{0} >> (line_index::block_size - 1 - at % line_index::block_size));
-    const std::size_t first = begin_ / line_index::block_size;
-    while (bits == 0) {
-      if (k == first) return size();
-      bits = index_->lf_bits(--k);
-    }
-    at = k * line_index::block_size + 63 - static_cast<std::size_t>(std::countl_zero(bits));
-    return at >= begin_ ? at - begin_ : size();
-  }
+  // Walks the view's line feeds from `from` on, in order.
+  class lf_cursor;
+  lf_cursor line_feeds(std::size_t from = 0) const;
 
   // Whether a byte of 0x80 or above lies in [from, to).
   bool has_8bit(std::size_t from, std::size_t to) const;
@@ -92,10 +66,47 @@ public:
   indexed_view from(std::size_t from) const { return {buffer_, *index_, begin_ + from, end_}; }
 
 private:
+  friend class lf_cursor;
   const char* buffer_ = nullptr;
   const line_index* index_ = nullptr;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
 };
+
+// The line feeds of a view, one after the other: each is found in the bits
+// of the index, with no byte read.
+class indexed_view::lf_cursor {
+public:
+  lf_cursor() = default;
+  lf_cursor(const indexed_view& view, std::size_t from)
+      : index_(view.index_), begin_(view.begin_), end_(view.end_) {
+    const std::size_t at = begin_ + from;
+    block_ = at / line_index::block_size;
+    last_ = end_ == 0 ? 0 : (end_ - 1) / line_index::block_size;
+    bits_ = at < end_ ? index_->lf_bits(block_) & (~std::uint64_t{0} << (at % line_index::block_size)) : 0;
+    if (at >= end_) block_ = last_;
+  }
+
+  // The offset of the next line feed, or the view's size when there is none.
+  std::size_t next() {
+    while (bits_ == 0) {
+      if (block_ >= last_) return end_ - begin_;
+      bits_ = index_->lf_bits(++block_);
+    }
+    const std::size_t at = block_ * line_index::block_size + static_cast<std::size_t>(std::countr_zero(bits_));
+    bits_ &= bits_ - 1;
+    return (at < end_ ? at : end_) - begin_;
+  }
+
+private:
+  const line_index* index_ = nullptr;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  std::size_t block_ = 0;
+  std::size_t last_ = 0;
+  std::uint64_t bits_ = 0;
+};
+
+inline indexed_view::lf_cursor indexed_view::line_feeds(std::size_t from) const { return {*this, from}; }
 
 }  // namespace cabinet2mbox

@@ -31,6 +31,8 @@ bool line_reader::refill() {
       input_ended_ = true;
     }
     index_.build(buffer_.get(), end_, kernel_);
+    read_ = {buffer_.get(), index_, 0, end_};
+    line_feeds_ = read_.line_feeds(0);
     return end_ > 0;
   }
 }
@@ -42,16 +44,17 @@ bool line_reader::read_crossing_line(line& out) {
       if (!refill()) break;
       if (size == 0 && take_whole_line(out)) return true;
     }
-    const indexed_view rest{buffer_.get(), index_, next_, end_};
-    const std::size_t lf = rest.next_lf(0);
-    const bool found = lf < rest.size();
-    std::size_t take = found ? lf + 1 : rest.size();
+    const char* const start = buffer_.get() + next_;
+    const std::size_t available = end_ - next_;
+    const std::size_t lf = line_feeds_.next();
+    const bool found = lf < end_;
+    std::size_t take = found ? lf + 1 - next_ : available;
     const std::size_t room = max_piece_size - size;
     // A piece that fills the line buffer is cut before the next refill, so that
     // a CR at its end still lies in the read buffer and can be left there.
     if (take > room || (!found && take == room)) {
       take = room;
-      std::memcpy(line_buffer_ + size, rest.data(), take);
+      std::memcpy(line_buffer_ + size, start, take);
       size += take;
       next_ += take;
       // A CR at the cut may be the first half of a CR LF: leave it for the next piece.
@@ -59,11 +62,12 @@ bool line_reader::read_crossing_line(line& out) {
         --size;
         --next_;
       }
+      line_feeds_ = read_.line_feeds(next_);
       out = continuing_ ? continuing_piece(line_buffer_, size) : first_piece(line_buffer_, size);
       continuing_ = true;
       return true;
     }
-    std::memcpy(line_buffer_ + size, rest.data(), take);
+    std::memcpy(line_buffer_ + size, start, take);
     size += take;
     next_ += take;
     if (found) {

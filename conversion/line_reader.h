@@ -39,19 +39,24 @@ public:
   }
   // Passes over the first `size` bytes of buffered(), which the caller has
   // dealt with itself; they must end with a line feed.
-  void skip(std::size_t size) { next_ += size; }
+  void skip(std::size_t size) {
+    if (size == 0) return;
+    next_ += size;
+    line_feeds_ = read_.line_feeds(next_);
+  }
 
   int error() const { return error_; }
 
 private:
   // Yields the next line in place when the read buffer holds all of it.
   bool take_whole_line(line& out) {
-    const indexed_view rest{buffer_.get(), index_, next_, end_};
-    const std::size_t lf = rest.next_lf(0);
-    if (lf == rest.size()) return false;
-    const char* start = rest.data();
-    out = continuing_ ? last_piece(start, start + lf) : whole_line(start, start + lf);
-    next_ += lf + 1;
+    if (next_ == end_) return false;
+    const std::size_t lf = line_feeds_.next();
+    if (lf == end_) return false;
+    const char* start = buffer_.get() + next_;
+    const char* at = buffer_.get() + lf;
+    out = continuing_ ? last_piece(start, at) : whole_line(start, at);
+    next_ = lf + 1;
     continuing_ = false;
     return true;
   }
@@ -68,6 +73,8 @@ private:
   int error_ = 0;
   std::unique_ptr<char[]> buffer_;
   line_index index_;
+  indexed_view read_;                    // the bytes of the last read
+  indexed_view::lf_cursor line_feeds_;  // its line feeds from next_ on
   char line_buffer_[line_buffer_size];
 };
 

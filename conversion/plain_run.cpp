@@ -4,15 +4,29 @@
 #include "conversion/from_quoting.h"
 #include "conversion/line.h"
 
+#include <array>
+
 namespace cabinet2mbox {
 
 namespace {
 
-// Whether the line that starts at b[at] is one the run cannot take at its
-// start: a bare LF, or one the mailbox quotes (or may, where the bytes end
-// before that is decided: the machine decides then).
-bool machine_takes(const char* b, std::size_t at, std::size_t n) {
-  return b[at] == '\n' || (may_start_quoted(b[at]) && quoting_of({b + at, n - at}) != quoting::plain);
+// The bytes a line may start with that make the run look closer at it.
+constexpr auto notable_starts = [] {
+  std::array<bool, 256> starts{};
+  for (const char c : {'\n', '-', 'F', '>'}) starts[static_cast<unsigned char>(c)] = true;
+  return starts;
+}();
+
+// Whether the line that starts at b[at], after a line that is `after_blank`
+// or not, is one the run cannot take: a bare LF; one the mailbox quotes (or
+// may, where the bytes end before that is decided: the machine decides
+// then); or, after a blank line, one that begins with '-' (it may be the
+// separator).
+inline bool machine_takes(const char* b, std::size_t at, std::size_t n, bool after_blank) {
+  const char c = b[at];
+  if (!notable_starts[static_cast<unsigned char>(c)]) return false;
+  if (c == '-') return after_blank;
+  return c == '\n' || quoting_of({b + at, n - at}) != quoting::plain;
 }
 
 }  // namespace
@@ -22,16 +36,17 @@ std::size_t plain_run_size(const indexed_view& bytes) {
   const std::size_t n = bytes.size();
   // The machine copies a message only after a line that is not blank, so a
   // first line that begins with '-' cannot be the separator.
-  if (n == 0 || machine_takes(b, 0, n)) return 0;
+  if (n == 0 || machine_takes(b, 0, n, false)) return 0;
   std::size_t kept = 0;  // the end of the last line taken that is not blank
   std::size_t start = 0;
+  auto line_feeds = bytes.line_feeds();
   for (;;) {
-    const std::size_t lf = bytes.next_lf(start);
+    const std::size_t lf = line_feeds.next();
     if (lf == n || lf == start || b[lf - 1] != '\r') break;  // not whole, or a bare LF ends it
     const bool blank = is_blank(whole_line(b + start, b + lf));
     start = lf + 1;
     if (!blank) kept = start;
-    if (start == n || machine_takes(b, start, n) || (blank && b[start] == '-')) break;
+    if (start == n || machine_takes(b, start, n, blank)) break;
   }
   return kept;
 }

@@ -249,8 +249,14 @@ TEST(line_index, kernels_index_alike_and_views_find_what_the_bytes_hold) {
       const indexed_view part(vector.view().data(), vector.index(), part_from, part_to);
       const std::string_view part_bytes = bytes.substr(part_from, part_to - part_from);
       for (std::size_t at = 0; at <= part_bytes.size(); at += 5) {
-        const std::size_t lf = part_bytes.find('\n', at);
-        ASSERT_EQ(part.next_lf(at), lf == std::string_view::npos ? part_bytes.size() : lf) << hex(bytes) << " at " << at;
+        // Every line feed from `at` on, in order, then the end.
+        auto line_feeds = part.line_feeds(at);
+        for (std::size_t lf = part_bytes.find('\n', at);; lf = part_bytes.find('\n', lf + 1)) {
+          const std::size_t want = lf == std::string_view::npos ? part_bytes.size() : lf;
+          ASSERT_EQ(line_feeds.next(), want) << hex(bytes) << " from " << at;
+          if (want == part_bytes.size()) break;
+        }
+        ASSERT_EQ(line_feeds.next(), part_bytes.size()) << hex(bytes) << " from " << at;
         for (std::size_t end = at; end <= part_bytes.size(); end += 11) {
           const std::string_view range = part_bytes.substr(at, end - at);
           const bool eight_bit = std::any_of(range.begin(), range.end(), [](char c) { return (c & 0x80) != 0; });
@@ -272,7 +278,8 @@ TEST(line_index, indexes_a_whole_read) {
     const testing::indexed_text read(text, kernel);
     const indexed_view view = read.view();
     std::size_t count = 0;
-    for (std::size_t at = view.next_lf(0); at < view.size(); at = view.next_lf(at + 1)) {
+    auto line_feeds = view.line_feeds();
+    for (std::size_t at = line_feeds.next(); at < view.size(); at = line_feeds.next()) {
       ASSERT_EQ(text[at], '\n') << at;
       ++count;
     }
