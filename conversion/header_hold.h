@@ -2,7 +2,7 @@
 #pragma once
 
 #include "conversion/line.h"
-#include "conversion/mail_header.h"
+#include "mail_header/header_fields.h"
 
 #include <cstddef>
 #include <memory>
