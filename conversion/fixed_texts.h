@@ -1,6 +1,8 @@
 // The fixed lines of the export and of the mailbox, as Shift_JIS bytes.
 #pragma once
 
+#include "mail_header/from_line.h"
+
 #include <string_view>
 
 namespace cabinet2mbox {
@@ -11,11 +13,7 @@ inline constexpr std::string_view message_marker_text = "\x8e\xf3\x90M\x83\x81\x
 inline constexpr std::string_view separator_text =
     "----------------------------------------"
     "----------------------------------------";
-// Opens a From_ line; a message line that begins so, after any '>'s, is
-// quoted in the mailbox with one more '>'.
-inline constexpr std::string_view from_line_start = "From ";
-// Opens a message in the mailbox whose mail header gives neither a sender
-// nor a date: the placeholders that mail programs expect then.
-inline constexpr std::string_view placeholder_from_line = "From MAILER-DAEMON Thu Jan  1 00:00:00 1970 +0000\n";
+// The mailbox's fixed texts, from_line_start ("From ") and
+// placeholder_from_line, come with the From_ line (mail_header/from_line.h).
 
 }  // namespace cabinet2mbox

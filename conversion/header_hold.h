@@ -2,9 +2,9 @@
 #pragma once
 
 #include "conversion/line.h"
-#include "conversion/line_index.h"
 #include "conversion/from_quoting.h"
-#include "conversion/mail_header.h"
+#include "conversion/line_index.h"
+#include "mail_header/header_fields.h"
 
 #include <cstddef>
 #include <memory>

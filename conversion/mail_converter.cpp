@@ -1,7 +1,7 @@
 // mail_converter: the From_ line and the held header, written when the header ends.
 #include "conversion/mail_converter.h"
 
-#include "conversion/mail_header.h"
+#include "mail_header/from_line.h"
 
 namespace cabinet2mbox {
 

@@ -1,7 +1,7 @@
 // libFuzzer target: whole exports through the conversion pass, split into fuzzer-chosen reads and writes, checked against properties of any mailbox.
 #include "conversion/fixed_texts.h"
-#include "conversion/mail_header.h"
 #include "conversion/line_index.h"
+#include "mail_header/mail_date.h"
 #include "tests/conversion_support.h"
 
 #include <cstdint>

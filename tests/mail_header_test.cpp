@@ -1,8 +1,11 @@
 // Tests of what a message's own header gives its From_ line: dates, addresses, and the line itself.
-#include "conversion/header_hold.h"
 #include "conversion/field_line.h"
-#include "conversion/mail_header.h"
+#include "conversion/header_hold.h"
 #include "conversion_support.h"
+#include "mail_header/address.h"
+#include "mail_header/from_line.h"
+#include "mail_header/header_fields.h"
+#include "mail_header/mail_date.h"
 #include "scripted_io.h"
 
 #include <gtest/gtest.h>
@@ -316,6 +319,21 @@ TEST(format_from_line, writes_the_date_in_utc_in_the_asctime_layout) {
   const std::string longest = std::string(249, 'a') + "@b.jp";
   char out[from_line_capacity];
   EXPECT_EQ(format_from_line(longest, 253402300799, out), from_line_capacity);
+}
+
+// Days from 1970 in every era, year 0 and the days around its leap day among them.
+TEST(days_from_civil, counts_days_from_1970_in_any_year_from_0) {
+  const struct {
+    int year, month, day;
+    std::int64_t days;
+  } cases[] = {
+      {1970, 1, 1, 0},       {1969, 12, 31, -1},        {2000, 2, 29, 11016},   {9999, 12, 31, 2932896},
+      {1, 1, 1, -719162},    {0, 1, 1, -719528},        {0, 2, 29, -719469},    {0, 3, 1, -719468},
+      {399, 12, 31, -573432}, {400, 1, 1, -573431},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(days_from_civil(c.year, c.month, c.day), c.days) << c.year << "-" << c.month << "-" << c.day;
+  }
 }
 
 // The bytes a field name may hold: every byte value, at every place in a

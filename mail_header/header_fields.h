@@ -1,5 +1,7 @@
-// mail_header: the envelope sender and the delivery date that a message's own mail header gives its From_ line.
+// header_fields: which fields of a mail header the From_ line reads, and the From_ line they give.
 #pragma once
+
+#include "mail_header/from_line.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -7,38 +9,6 @@
 #include <string_view>
 
 namespace cabinet2mbox {
-
-// Room for the longest From_ line: "From ", a 254-byte address, a space,
-// "Www Mmm dd hh:mm:ss yyyy", " +0000" and the line feed.
-inline constexpr std::size_t from_line_capacity = 5 + 254 + 1 + 24 + 6 + 1;
-
-// An address as a field's value gives it. Values are read unfolded: a line
-// feed in them (before a continuation line) is passed over.
-enum class address_kind { none, empty, valid };
-struct mail_address {
-  address_kind kind;
-  std::string_view text;  // the address when valid: in the value, or in the caller's room
-};
-// Room for an address that has to be gathered byte by byte.
-using address_room = char[254];
-// The address of a Return-Path:, Sender: or From: value: between the first
-// '<' and the next '>' when there is a '<', else the value without comments
-// up to its first ','; without surrounding spaces, tabs and CRs, and without
-// a source route. It counts (valid) only with 1 to 254 printable ASCII bytes
-// other than " < > ( ) , ; \ and an '@' that is neither the first nor the last.
-mail_address address_of(std::string_view value, address_room& room);
-
-// The instant, in seconds since 1970-01-01 00:00:00 UTC, of a date such as
-// "Sat, 5 Apr 2003 10:23:45 +0900 (JST)"; nothing when the value is not such a
-// date or lies outside 1970 to 9999.
-std::optional<std::int64_t> parse_mail_date(std::string_view value);
-// The same, word by word for every form: what parse_mail_date() must equal
-// on every input (it reads the common layout by position).
-std::optional<std::int64_t> parse_mail_date_word_by_word(std::string_view value);
-
-// "From <sender> Www Mmm dd hh:mm:ss yyyy +0000\n", the time in UTC. Returns
-// the size written into `out`. `sender` has at most 254 bytes.
-std::size_t format_from_line(std::string_view sender, std::int64_t seconds, char (&out)[from_line_capacity]);
 
 // The fields of a mail header that its From_ line is made from.
 enum class field_name { return_path, sender, from, date, received, other };
