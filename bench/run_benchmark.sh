@@ -5,7 +5,7 @@
 #                         --portable-program PATH --portable-line-by-line PATH
 #                         --make-export PATH --copy-loop PATH
 #                         --measure-run PATH --work DIR [--build-type TYPE]
-# The portable ones are the same two built without the vector scans; the
+# The portable ones are the same two built without the SSE2 kernel; the
 # line_by_line tool converts with every line stepped through the state
 # machine alone. The build's "benchmark" target passes all of these. The
 # environment may set:

@@ -90,7 +90,7 @@ public:
       case converter_state::copy_body: {
         if (!writer_.line_done()) return 0;
         const std::size_t run = plain_run_size(bytes);
-        writer_.write_unquoted(bytes.bytes().substr(0, run));
+        if (run > 0) writer_.write_unquoted(bytes.bytes().substr(0, run));
         return run;
       }
       case converter_state::hold_header:

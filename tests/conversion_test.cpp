@@ -186,9 +186,9 @@ TEST(convert_export, runs_of_plain_lines_end_where_the_machine_would_end_them) {
   }
 }
 
-// What a run is, measured by the vector scan and the portable one alike.
+// What a run is, walked along the index that either kernel builds.
 TEST(plain_run, measures_the_lines_the_machine_would_copy_unchanged) {
-  const std::string long_plain = repeat("abcdefghij", 5) + "\r\n";  // longer than a 16-byte block
+  const std::string long_plain = repeat("abcdefghij", 7) + "\r\n";  // longer than a 64-byte block
   const struct {
     const char* name;
     std::string bytes;
