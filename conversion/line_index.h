@@ -78,32 +78,39 @@ private:
 class indexed_view::lf_cursor {
 public:
   lf_cursor() = default;
-  lf_cursor(const indexed_view& view, std::size_t from)
-      : index_(view.index_), begin_(view.begin_), end_(view.end_) {
-    const std::size_t at = begin_ + from;
-    block_ = at / line_index::block_size;
-    last_ = end_ == 0 ? 0 : (end_ - 1) / line_index::block_size;
-    bits_ = at < end_ ? index_->lf_bits(block_) & (~std::uint64_t{0} << (at % line_index::block_size)) : 0;
-    if (at >= end_) block_ = last_;
+  lf_cursor(const indexed_view& view, std::size_t from) : index_(view.index_), size_(view.size()) {
+    const std::size_t at = view.begin_ + from;
+    if (at >= view.end_) return;  // no line feed: next() gives the size at once
+    constexpr std::size_t block_size = line_index::block_size;
+    block_ = at / block_size;
+    last_ = (view.end_ - 1) / block_size;
+    if (const std::size_t tail = view.end_ % block_size; tail != 0) last_mask_ = (std::uint64_t{1} << tail) - 1;
+    offset_ = block_ * block_size - view.begin_;
+    bits_ = bits_of(block_) & (~std::uint64_t{0} << (at % block_size));
   }
 
   // The offset of the next line feed, or the view's size when there is none.
   std::size_t next() {
     while (bits_ == 0) {
-      if (block_ >= last_) return end_ - begin_;
-      bits_ = index_->lf_bits(++block_);
+      if (block_ >= last_) return size_;
+      bits_ = bits_of(++block_);
+      offset_ += line_index::block_size;
     }
-    const std::size_t at = block_ * line_index::block_size + static_cast<std::size_t>(std::countr_zero(bits_));
+    const std::size_t at = offset_ + static_cast<std::size_t>(std::countr_zero(bits_));
     bits_ &= bits_ - 1;
-    return (at < end_ ? at : end_) - begin_;
+    return at;
   }
 
 private:
+  // The line feeds of block k that lie in the view, from its start on.
+  std::uint64_t bits_of(std::size_t k) const { return index_->lf_bits(k) & (k == last_ ? last_mask_ : ~std::uint64_t{0}); }
+
   const line_index* index_ = nullptr;
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
+  std::size_t size_ = 0;
   std::size_t block_ = 0;
   std::size_t last_ = 0;
+  std::uint64_t last_mask_ = ~std::uint64_t{0};
+  std::size_t offset_ = 0;  // the view's offset of the first byte of block_ (wrapping below 0)
   std::uint64_t bits_ = 0;
 };
 

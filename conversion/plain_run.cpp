@@ -41,8 +41,9 @@ std::size_t plain_run_size(const indexed_view& bytes) {
   std::size_t start = 0;
   auto line_feeds = bytes.line_feeds();
   for (;;) {
+    // No line starts with its LF here: machine_takes() stops the run before one.
     const std::size_t lf = line_feeds.next();
-    if (lf == n || lf == start || b[lf - 1] != '\r') break;  // not whole, or a bare LF ends it
+    if (lf == n || b[lf - 1] != '\r') break;  // not whole, or a bare LF ends it
     const bool blank = is_blank(whole_line(b + start, b + lf));
     start = lf + 1;
     if (!blank) kept = start;
