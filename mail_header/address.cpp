@@ -99,47 +99,42 @@ std::string_view without_mailto(std::string_view text) {
 
 }  // namespace
 
+bool is_address_byte(char c) { return address_bytes[static_cast<unsigned char>(c)]; }
+
 bool is_address(std::string_view text) {
   if (text.size() < 3 || text.size() > 254) return false;
   for (const char c : text) {
-    if (!address_bytes[static_cast<unsigned char>(c)]) return false;
+    if (!is_address_byte(c)) return false;
   }
   return text.substr(1, text.size() - 2).find('@') != npos;
 }
 
 mail_address address_of(std::string_view value, address_room& room) {
   address_builder builder(room);
-  const std::size_t n = value.size();
-  // The first mailbox, up to a ',' outside quoted strings, comments and
-  // brackets. None of the bytes looked for here is a second byte of a
-  // Shift_JIS character: only in quoted strings and comments, where '\'
-  // quotes, are characters read whole.
+  // The first mailbox ends at a ',' outside quoted strings and comments; a
+  // '<' there opens its address. None of the bytes looked for here is a
+  // second byte of a Shift_JIS character: only in quoted strings and
+  // comments, where '\' quotes, are characters read whole.
   std::size_t i = 0;
-  std::size_t open = npos;  // the last '<' so far
-  while (i < n) {
-    const char c = value[i];
-    if (open != npos) {
-      // Inside brackets, only brackets count: the last '<' before the first
-      // '>' opens the innermost.
-      const std::size_t close = value.find('>', i);
-      if (close == npos) break;
-      for (std::size_t next = value.find('<', open + 1); next < close; next = value.find('<', next + 1)) open = next;
-      builder.put_all(without_mailto(value.substr(open + 1, close - open - 1)));
-      return builder.finish(true);
-    }
-    if (c == '"') {
+  while (i < value.size() && value[i] != ',' && value[i] != '<') {
+    if (value[i] == '"') {
       i = quoted_string_end(value, i);
-    } else if (c == '(') {
+    } else if (value[i] == '(') {
       i = comment_or_rest_end(value, i);
-    } else if (c == '<') {
-      open = i++;
-    } else if (c == ',') {
-      break;
     } else {
       ++i;
     }
   }
-  if (open != npos) return {address_kind::none, {}, true};  // a '<' never closed
+  if (i < value.size() && value[i] == '<') {
+    // Inside brackets only brackets count: the last '<' before the first
+    // '>' opens the innermost.
+    const std::size_t close = value.find('>', i + 1);
+    if (close == npos) return {address_kind::none, {}, true};
+    std::size_t open = i;
+    for (std::size_t next = value.find('<', open + 1); next < close; next = value.find('<', next + 1)) open = next;
+    builder.put_all(without_mailto(value.substr(open + 1, close - open - 1)));
+    return builder.finish(true);
+  }
   // No brackets: the mailbox's text outside comments.
   const std::string_view mailbox = value.substr(0, i);
   for (std::size_t at = 0; at < mailbox.size();) {

@@ -31,8 +31,10 @@ using address_room = char[254];
 // and without a source route.
 mail_address address_of(std::string_view value, address_room& room);
 
-// Whether `text` counts as an address: 1 to 254 printable ASCII bytes other
-// than " < > ( ) , ; \, with an '@' that is neither the first nor the last.
+// The bytes an address may hold: printable ASCII other than " < > ( ) , ; \.
+bool is_address_byte(char c);
+// Whether `text` counts as an address: 1 to 254 such bytes, with an '@'
+// that is neither the first nor the last.
 bool is_address(std::string_view text);
 
 }  // namespace cabinet2mbox

@@ -20,7 +20,6 @@ constexpr std::string_view date_labels[] = {"\x93\xfa\x95\x74", "\x8e\xf3\x90\x4
 constexpr std::string_view sender_labels[] = {"\x8d\xb7\x8f\x6f\x90\x6c", "\x91\x97\x90\x4d\x8e\xd2",
                                               "\x94\xad\x90\x4d\x8e\xd2"};
 constexpr int japan_offset = 9 * 3600;
-constexpr std::int64_t last_instant = 253402300799;  // 9999-12-31 23:59:59 UTC
 
 enum class label_kind { date, sender, other };
 
@@ -105,11 +104,6 @@ std::optional<std::int64_t> block_date(std::string_view value) {
     if (const std::optional<std::int64_t> date = block_date_at(value, i)) return date;
   }
   return std::nullopt;
-}
-
-bool is_address_byte(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return b >= 0x21 && b <= 0x7e && std::string_view("\"<>(),;\\").find(c) == std::string_view::npos;
 }
 
 // The first address in a value: between '<' and '>', else a word of address
