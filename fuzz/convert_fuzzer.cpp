@@ -1,6 +1,8 @@
 // libFuzzer target: whole exports through the conversion pass, split into fuzzer-chosen reads and writes, checked against properties of any mailbox.
 #include "conversion/fixed_texts.h"
 #include "conversion/line_index.h"
+#include "mail_header/export_block.h"
+#include "mail_header/header_fields.h"
 #include "mail_header/mail_date.h"
 #include "tests/conversion_support.h"
 
@@ -182,7 +184,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (cabinet2mbox::parse_mail_date(date) != cabinet2mbox::parse_mail_date_word_by_word(date)) {
       fail("the common date layout is read otherwise than word by word", at);
     }
+    const std::string_view received = rest.substr(0, 400);
+    if (cabinet2mbox::received_date_start(received) != cabinet2mbox::received_date_start_scanned(received)) {
+      fail("the check of a Received value's last ';' differs from the scan of the whole value", at);
+    }
   }
+
+  // The export block's date and sender, from the export's lines taken as
+  // block lines, keep the From_ line in its layout.
+  cabinet2mbox::export_block block;
+  block.clear();
+  for (std::size_t start = 0; start < export_text.size();) {
+    std::size_t lf = export_text.find('\n', start);
+    if (lf == std::string_view::npos) lf = export_text.size();
+    std::string_view line = export_text.substr(start, lf - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    block.take_line(line.substr(0, cabinet2mbox::export_block::max_piece_size));
+    start = lf + 1;
+  }
+  char block_from_line[cabinet2mbox::from_line_capacity];
+  const std::size_t block_from_size = cabinet2mbox::header_fields{}.from_line(block, block_from_line);
+  const std::string block_line = std::string(block_from_line, block_from_size - 1) + "\r\n";
+  if (!starts_with_from_line(block_line)) fail("the export block gave a From_ line out of its layout", 0);
 
   // 0x1A ends the input: what follows it changes nothing.
   const std::string_view readable = readable_part(export_text);

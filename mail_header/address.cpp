@@ -1,6 +1,7 @@
-// address: gathering an address out of a field value and checking the bytes it holds.
+// address: finding the address in a field value, gathering it without comments, and checking its bytes.
 #include "mail_header/address.h"
 
+#include "mail_header/header_fields.h"
 #include "mail_header/value_text.h"
 
 #include <array>
@@ -9,6 +10,8 @@
 namespace cabinet2mbox {
 
 namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -19,6 +22,17 @@ constexpr auto address_bytes = [] {
   for (const char c : std::string_view("\"<>(),;\\")) bytes[static_cast<unsigned char>(c)] = false;
   return bytes;
 }();
+
+// The index just after the '"' that closes the quoted string opened at
+// `open`, or the end of the value.
+std::size_t quoted_string_end(std::string_view text, std::size_t open) {
+  std::size_t i = open + 1;
+  while (i < text.size()) {
+    if (text[i] == '"') return i + 1;
+    i = text[i] == '\\' ? after_quoted_pair(text, i) : i + char_size(text, i);
+  }
+  return text.size();
+}
 
 // Gathers an address without its surrounding spaces, tabs and CRs; more than
 // 254 bytes between them make it too long.
@@ -42,7 +56,7 @@ public:
 
   // The same as put() for each byte; taken as it lies where `text` holds no line feed.
   void put_all(std::string_view text) {
-    if (size_ == 0 && text.find('\n') == std::string_view::npos) {
+    if (size_ == 0 && text.find('\n') == npos) {
       while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
       while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
       taken_ = text;
@@ -51,29 +65,20 @@ public:
     for (const char c : text) put(c);
   }
 
-  mail_address finish() const {
-    if (too_long_) return {address_kind::none, {}};
+  mail_address finish(bool bracketed) const {
+    if (too_long_) return {address_kind::none, {}, bracketed};
     std::string_view address = taken_.data() != nullptr ? taken_ : std::string_view(room_, size_);
-    if (address.empty()) return {address_kind::empty, {}};
+    if (address.empty()) return {address_kind::empty, {}, bracketed};
     // A source route "@a,@b:" in front is dropped.
     if (address.front() == '@') {
-      if (const std::size_t colon = address.rfind(':'); colon != std::string_view::npos) {
-        address.remove_prefix(colon + 1);
-      }
+      if (const std::size_t colon = address.rfind(':'); colon != npos) address.remove_prefix(colon + 1);
     }
-    if (!counts(address)) return {address_kind::none, {}};
-    return {address_kind::valid, address};
+    if (bracketed && is_name(address, "mailer-daemon")) return {address_kind::empty, {}, bracketed};
+    if (!is_address(address)) return {address_kind::none, {}, bracketed};
+    return {address_kind::valid, address, bracketed};
   }
 
 private:
-  static bool counts(std::string_view address) {
-    if (address.empty() || address.size() > 254) return false;
-    for (const char c : address) {
-      if (!address_bytes[static_cast<unsigned char>(c)]) return false;
-    }
-    return address.size() >= 3 && address.substr(1, address.size() - 2).find('@') != std::string_view::npos;
-  }
-
   address_room& room_;
   std::size_t size_ = 0;
   std::string_view taken_;  // the address as it lies in the value, when put_all() could take it so
@@ -81,22 +86,67 @@ private:
   bool too_long_ = false;
 };
 
+// A leading "mailto:", in any case, left out.
+std::string_view without_mailto(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && is_space(text[i])) ++i;
+  constexpr std::string_view scheme = "mailto";
+  if (text.size() - i > scheme.size() && text[i + scheme.size()] == ':' && is_name(text.substr(i, scheme.size()), scheme)) {
+    text.remove_prefix(i + scheme.size() + 1);
+  }
+  return text;
+}
+
 }  // namespace
+
+bool is_address_byte(char c) { return address_bytes[static_cast<unsigned char>(c)]; }
+
+bool is_address(std::string_view text) {
+  if (text.size() < 3 || text.size() > 254) return false;
+  for (const char c : text) {
+    if (!is_address_byte(c)) return false;
+  }
+  return text.substr(1, text.size() - 2).find('@') != npos;
+}
 
 mail_address address_of(std::string_view value, address_room& room) {
   address_builder builder(room);
-  if (const std::size_t open = value.find('<'); open != std::string_view::npos) {
-    const std::size_t close = value.find('>', open + 1);
-    if (close == std::string_view::npos) return {address_kind::none, {}};
-    builder.put_all(value.substr(open + 1, close - open - 1));
-  } else {
-    for_each_outside_comments(value, [&](char c) {
-      if (c == ',') return false;
-      builder.put(c);
-      return true;
-    });
+  // The first mailbox ends at a ',' outside quoted strings and comments; a
+  // '<' there opens its address. None of the bytes looked for here is a
+  // second byte of a Shift_JIS character: only in quoted strings and
+  // comments, where '\' quotes, are characters read whole.
+  std::size_t i = 0;
+  while (i < value.size() && value[i] != ',' && value[i] != '<') {
+    if (value[i] == '"') {
+      i = quoted_string_end(value, i);
+    } else if (value[i] == '(') {
+      i = comment_or_rest_end(value, i);
+    } else {
+      ++i;
+    }
   }
-  return builder.finish();
+  if (i < value.size() && value[i] == '<') {
+    // Inside brackets only brackets count: the last '<' before the first
+    // '>' opens the innermost.
+    const std::size_t close = value.find('>', i + 1);
+    if (close == npos) return {address_kind::none, {}, true};
+    std::size_t open = i;
+    for (std::size_t next = value.find('<', open + 1); next < close; next = value.find('<', next + 1)) open = next;
+    builder.put_all(without_mailto(value.substr(open + 1, close - open - 1)));
+    return builder.finish(true);
+  }
+  // No brackets: the mailbox's text outside comments.
+  const std::string_view mailbox = value.substr(0, i);
+  for (std::size_t at = 0; at < mailbox.size();) {
+    if (mailbox[at] == '(') {
+      at = comment_or_rest_end(mailbox, at);
+      continue;
+    }
+    const std::size_t size = mailbox[at] == '"' ? quoted_string_end(mailbox, at) - at : 1;
+    for (std::size_t k = 0; k < size; ++k) builder.put(mailbox[at + k]);
+    at += size;
+  }
+  return builder.finish(false);
 }
 
 }  // namespace cabinet2mbox

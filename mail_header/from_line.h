@@ -22,6 +22,9 @@ static_assert(placeholder_from_line.starts_with(from_line_start) &&
 // "Www Mmm dd hh:mm:ss yyyy", " +0000" and the line feed.
 inline constexpr std::size_t from_line_capacity = 5 + 254 + 1 + 24 + 6 + 1;
 
+// The last instant a From_ line is written for: 9999-12-31 23:59:59 UTC.
+inline constexpr std::int64_t last_instant = 253402300799;
+
 // The days of a month (1 to 12) of the proleptic Gregorian calendar.
 int days_in_month(int year, int month);
 // Days from 1970-01-01 to the given day of the proleptic Gregorian calendar,

@@ -3,6 +3,7 @@
 #include "conversion/header_hold.h"
 #include "conversion_support.h"
 #include "mail_header/address.h"
+#include "mail_header/export_block.h"
 #include "mail_header/from_line.h"
 #include "mail_header/header_fields.h"
 #include "mail_header/mail_date.h"
@@ -12,6 +13,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <deque>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -103,11 +105,41 @@ TEST(parse_mail_date, reads_the_forms_of_a_mail_date) {
       {"4 Apr 2003 17:23:45 PST", sat_5_apr_2003_012345},
       {"4 Apr 2003 18:23:45 pdt", sat_5_apr_2003_012345},
       {"5 Apr 2003 10:23:45 JST and anything after it", sat_5_apr_2003_012345},
+      // GMT, UTC or UT with an offset joined to it.
+      {"Sat, 5 Apr 2003 10:23:45 GMT+9", sat_5_apr_2003_012345},
+      {"5 Apr 2003 10:23:45 GMT+0900", sat_5_apr_2003_012345},
+      {"5 Apr 2003 10:23:45 gmt+09", sat_5_apr_2003_012345},
+      {"5 Apr 2003 10:23:45 UTC+9:00", sat_5_apr_2003_012345},
+      {"5 Apr 2003 10:53:45 UT+930", sat_5_apr_2003_012345},  // three digits: 9:30
+      {"4 Apr 2003 19:53:45 UTC-05:30", sat_5_apr_2003_012345},
+      {"4 Apr 2003 19:53:45 utc-0530", sat_5_apr_2003_012345},
+      {"5 Apr 2003 01:23:45 GMT+24", sat_5_apr_2003_012345},     // past 23 hours: +0000
+      {"5 Apr 2003 01:23:45 GMT+0960", sat_5_apr_2003_012345},   // past 59 minutes: +0000
+      {"5 Apr 2003 01:23:45 GMT+12345", sat_5_apr_2003_012345},  // no such offset
+      {"5 Apr 2003 01:23:45 GMT+9:0", sat_5_apr_2003_012345},
+      {"5 Apr 2003 01:23:45 GMT+", sat_5_apr_2003_012345},
+      {"5 Apr 2003 01:23:45 JST+9", sat_5_apr_2003_012345},      // only GMT, UTC and UT take one
+      {"5 Apr 2003 01:23:45 GMT +0900", sat_5_apr_2003_012345},  // not joined: GMT
+      // A 12-hour clock.
+      {"Sat, 5 Apr 2003 10:23:45 AM +0900", sat_5_apr_2003_012345},
+      {"Sat, 5 Apr 2003 10:23:45 PM +0900", sat_5_apr_2003_012345 + 12 * 3600},
+      {"5 Apr 2003 10:23:45pm +0900", sat_5_apr_2003_012345 + 12 * 3600},
+      {"5 Apr 2003 10:23 Pm +0900", sat_5_apr_2003_012345 + 12 * 3600 - 45},
+      {"5 Apr 2003 1:23:45am", sat_5_apr_2003_012345},
+      {"5 Apr 2003 12:23:45 AM +0000", sat_5_apr_2003_012345 - 3600},
+      {"5 Apr 2003 12:23:45 PM +0000", sat_5_apr_2003_012345 + 11 * 3600},
+      {"5 Apr 2003 13:23:45 PM +0000", none},
+      {"5 Apr 2003 13:23:45 am", none},
+      {"5 Apr 2003 01:23:45 PMT", sat_5_apr_2003_012345},  // no meridiem: a zone word, unknown
       // Comments, commas and folding.
       {"Sat, 5 Apr 2003 10:23:45 +0900 (JST)", sat_5_apr_2003_012345},
       {"(a (nested) comment) Sat, 5 Apr 2003 10:23:45 +0900", sat_5_apr_2003_012345},
       {"(a quoted \\) is no end) 5 Apr 2003 10:23:45 +0900", sat_5_apr_2003_012345},
       {"5 Apr 2003 01:23:45 (no zone) JST", sat_5_apr_2003_012345 - 9 * 3600},
+      {"5 Apr 2003(a comment parts words)10:23:45(and)+0900", sat_5_apr_2003_012345},
+      {"5 Apr 2003 10:23:45 (\x95\x5c) +0900", sat_5_apr_2003_012345},  // 表: its 0x5C quotes nothing
+      {"5 Apr 2003 01:23:45 (\xa0\\) +0900) JST", sat_5_apr_2003_012345 - 9 * 3600},  // 0xA0 leads nothing
+      {"5 Apr 2003 01:23:45 (never closed +0900", sat_5_apr_2003_012345},
       {"Sat,,5,Apr,2003,01:23:45", sat_5_apr_2003_012345},
       {"Sat, 5 Apr 2003\n 10:23:45\n\t+0900", sat_5_apr_2003_012345},
       // Days that exist and days that do not.
@@ -154,7 +186,8 @@ TEST(parse_mail_date, reads_the_common_layout_as_it_reads_every_form) {
       "Sat", "sat,", "Saturday,", "Sa", ",", " ", "  ", "\t", "\r\n ", "\n", "\n\t", "(", ")", "(JST)", "\\)",
       "5",   "05",   "31",        "29", "0", "123", "Apr", "Feb", "aPR", "Apri", "2003", "03", "103", "1969", "9999",
       "20031", "01:23:45", "23:59:60", "1:2:3", "01:23", "24:00:00", "01:23:45:", "+0900", "-2359", "+2400",
-      "+09:00", "+090", "-0000", "GMT", "JST", "x", "+0900x", "\nx", "x\n"};
+      "+09:00", "+090", "-0000", "GMT", "JST", "x", "+0900x", "\nx", "x\n", "PM", "am", "01:23:45pm", "13:00:00",
+      "GMT+9", "UTC-05:30", "\x95\x5c", "\x81"};
   const std::vector<std::size_t> picks = testing::random_sizes(3, 300000, std::size(pieces));
   std::size_t next = 0;
   const auto pick = [&] { return pieces[picks[next++ % picks.size()] - 1]; };
@@ -173,6 +206,60 @@ TEST(parse_mail_date, reads_the_common_layout_as_it_reads_every_form) {
       value.erase(value.find(piece), piece.size());  // and with the piece left out
       ASSERT_EQ(parse_mail_date(value), parse_mail_date_word_by_word(value)) << testing::hex(value);
     }
+  }
+}
+
+// The date of a Received: value follows its last ';' outside comments. The
+// check of the last ';' alone must give what the scan of the whole value gives.
+TEST(parse_received_date, reads_after_the_last_semicolon_outside_comments) {
+  const std::optional<std::int64_t> none;
+  constexpr std::int64_t at_102402 = sat_5_apr_2003_012345 + 17;  // Sat, 5 Apr 2003 10:24:02 +0900
+  constexpr std::int64_t first_of_2000 = 946684800;
+  const struct {
+    const char* value;
+    std::optional<std::int64_t> instant;
+  } cases[] = {
+      {"from a by b; Sat, 5 Apr 2003 10:24:02 +0900 (JST; queued)", at_102402},
+      {"from a by b; Sat, 5 Apr 2003 10:24:02 +0900 (JST)", at_102402},
+      {"from a (x; y) by b;\r\n\tSat, 5 Apr 2003 10:24:02 +0900", at_102402},
+      {"from a; by b; 5 Apr 2003 01:23:45", sat_5_apr_2003_012345},
+      {"by b (queued; Sat, 5 Apr 2003 10:24:02 +0900)", none},
+      {"by b; 1 Jan 2000 00:00:00 (a (nested; one) x)", first_of_2000},
+      {"by b; 1 Jan 2000 00:00:00 (a (nested) one; x)", first_of_2000},
+      {"by b; 1 Jan 2000 00:00:00 (a \\) b; c)", first_of_2000},
+      {"by b; 1 Jan 2000 00:00:00 x\\; 5 Apr 2003 01:23:45", first_of_2000},  // a quoted ';'
+      // A '(' that is never closed opens no comment.
+      {"by b; 1 Jan 2000 00:00:00 (never closed; 5 Apr 2003 01:23:45", sat_5_apr_2003_012345},
+      {"by b; 1 Jan 2000 00:00:00 (never (closed); 5 Apr 2003 01:23:45", sat_5_apr_2003_012345},
+      {"by b; 1 Jan 2000 00:00:00 ((x) (never closed; 5 Apr 2003 01:23:45", sat_5_apr_2003_012345},
+      // A ')' that closes nothing is a byte.
+      {"by b) x; 5 Apr 2003 01:23:45", sat_5_apr_2003_012345},
+      {"by b; 5 Apr 2003 01:23:45 ) (x; y)", sat_5_apr_2003_012345},
+      {"by b; 5 Apr 2003 01:23:45 ))", sat_5_apr_2003_012345},
+      // Shift_JIS characters read whole: 表's 0x5C quotes nothing; 0xA0 leads nothing.
+      {"by b; 1 Jan 2000 00:00:00 (\x95\x5c; 5 Apr 2003 01:23:45", sat_5_apr_2003_012345},
+      {"by b; 1 Jan 2000 00:00:00 (\x95\x5c) x (y; z)", first_of_2000},
+      {"by b; 1 Jan 2000 00:00:00 (\xa0\\; 5 Apr 2003 01:23:45", first_of_2000},
+      {"by b; 5 Apr 2003 01:23:45 \x95\x5c", sat_5_apr_2003_012345},
+      // No ';', or no date after the last.
+      {"from a by b 5 Apr 2003 01:23:45", none},
+      {"from a by b; 5 Apr 2003 01:23:45;", none},
+      {"", none},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse_received_date(c.value), c.instant) << testing::hex(c.value);
+    EXPECT_EQ(received_date_start(c.value), received_date_start_scanned(c.value)) << testing::hex(c.value);
+  }
+  // Values built from pieces that each path takes, comments nested deep among them.
+  static constexpr std::string_view pieces[] = {";", "(", ")", "\\", "\\(", "\\;", "\x95\x5c", "\xa0", "x", " ",
+                                                "5 Apr 2003 01:23:45", "(JST)", "((", "))"};
+  const std::vector<std::size_t> picks = testing::random_sizes(5, 200000, std::size(pieces));
+  std::size_t next = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string value;
+    const std::size_t count = 1 + picks[next++ % picks.size()] % 16;
+    for (std::size_t i = 0; i < count; ++i) value += pieces[picks[next++ % picks.size()] - 1];
+    ASSERT_EQ(received_date_start(value), received_date_start_scanned(value)) << testing::hex(value);
   }
 }
 
@@ -209,12 +296,141 @@ TEST(address_of, takes_the_address_alone) {
       {"<taro yamada@example.jp>", address_kind::none, ""},
       {"<taro;@example.jp>", address_kind::none, ""},
       {"<taro\\@example.jp>", address_kind::none, ""},
+      // Quoted strings and comments are names: what looks like an address in them is none.
+      {"\"Boss <boss@corp.example>\" <taro@example.jp>", address_kind::valid, "taro@example.jp"},
+      {"taro@example.jp (Taro <t@x.example>)", address_kind::valid, "taro@example.jp"},
+      {"\"Yamada, Taro\" <taro@example.jp>", address_kind::valid, "taro@example.jp"},
+      {"\"a \\\" <b@c.example>\" <taro@example.jp>", address_kind::valid, "taro@example.jp"},
+      {"(a, <b@c.example>) <taro@example.jp>", address_kind::valid, "taro@example.jp"},
+      {"\"taro@example.jp\"", address_kind::none, ""},
+      {"\"never closed <taro@example.jp>", address_kind::none, ""},
+      // A ',' outside brackets ends the first mailbox.
+      {"taro@example.jp, Hanako <hanako@example.jp>", address_kind::valid, "taro@example.jp"},
+      {"Taro <taro@example.jp>, Hanako <hanako@example.jp>", address_kind::valid, "taro@example.jp"},
+      // Nested brackets: the innermost, without "mailto:".
+      {"<a@b.example <mailto:a@b.example>>", address_kind::valid, "a@b.example"},
+      {"<x <y <taro@example.jp>>>", address_kind::valid, "taro@example.jp"},
+      {"<MailTo:taro@example.jp>", address_kind::valid, "taro@example.jp"},
+      {"<mailto:>", address_kind::empty, ""},
+      // Shift_JIS characters read whole: a second byte is never '\\' or '@'.
+      {"(\x95\x5c) taro@example.jp", address_kind::valid, "taro@example.jp"},
+      {"\"\x95\x5c\" <taro@example.jp>", address_kind::valid, "taro@example.jp"},
+      {"\"\x95\x5c\\\"\" <taro@example.jp>", address_kind::valid, "taro@example.jp"},
+      {"(\xa0\\) x) taro@example.jp", address_kind::valid, "taro@example.jp"},  // 0xA0 leads nothing: '\\' quotes ')'
+      {"(\x95) taro@example.jp", address_kind::valid, "taro@example.jp"},  // a first byte alone
+      {"taro\x81\x40" "example.jp", address_kind::none, ""},
+      // The mail system itself.
+      {"<MAILER-DAEMON>", address_kind::empty, ""},
+      {"< mailer-daemon\t>", address_kind::empty, ""},
+      {"MAILER-DAEMON", address_kind::none, ""},
+      {"<MAILER-DAEMON@example.jp>", address_kind::valid, "MAILER-DAEMON@example.jp"},
   };
   for (const auto& c : cases) {
     address_room room;
     const mail_address got = address_of(c.value, room);
     EXPECT_EQ(got.kind, c.kind) << c.value;
     EXPECT_EQ(got.text, c.address) << c.value;
+  }
+}
+
+// The export's header block: the first date and the first sender that lines
+// of their labels give. Labels in Shift_JIS: 日付, 受信日時, 送信日時 (dates);
+// 差出人, 送信者, 発信者 (senders); 件名 (subject), 宛先 (to), 書き出し日時 (written).
+TEST(export_block, keeps_the_first_date_and_sender_its_lines_give) {
+  const std::optional<std::int64_t> none;
+  const std::string hiduke = "\x93\xfa\x95\x74", jushin = "\x8e\xf3\x90\x4d\x93\xfa\x8e\x9e",
+                    soushin = "\x91\x97\x90\x4d\x93\xfa\x8e\x9e", sashidashi = "\x8d\xb7\x8f\x6f\x90\x6c",
+                    soushinsha = "\x91\x97\x90\x4d\x8e\xd2", hasshinsha = "\x94\xad\x90\x4d\x8e\xd2",
+                    kenmei = "\x8c\x8f\x96\xbc", atesaki = "\x88\xb6\x90\xe6",
+                    kakidashi = "\x8f\x91\x82\xab\x8f\x6f\x82\xb5\x93\xfa\x8e\x9e";
+  const std::string colon = "\x81\x46", space = "\x81\x40", yamada = "\x8e\x52\x93\x63";
+  const std::string at_102345 = "2003/04/05 10:23:45";
+  const struct {
+    std::vector<std::string> lines;
+    std::optional<std::int64_t> date;
+    std::string sender;
+  } cases[] = {
+      // Date labels, with either colon, spaces and tabs around them.
+      {{hiduke + ": " + at_102345}, sat_5_apr_2003_012345, ""},
+      {{hiduke + colon + "2003/04/05 10:23"}, sat_5_apr_2003_012345 - 45, ""},
+      {{jushin + " : 2003/4/5 9:05"}, sat_5_apr_2003_012345 - 4725, ""},
+      {{soushin + "\t" + colon + "\t2003-04-05 10:23:45"}, sat_5_apr_2003_012345, ""},
+      {{"DATE: " + at_102345}, sat_5_apr_2003_012345, ""},
+      {{" dAtE\t: 2003-4-5 10:23:45"}, sat_5_apr_2003_012345, ""},
+      {{"Date" + colon + at_102345}, sat_5_apr_2003_012345, ""},
+      // The date anywhere in the value, where its year starts.
+      {{hiduke + ": (\x93\x79) 2003/04/05 10:23"}, sat_5_apr_2003_012345 - 45, ""},
+      {{hiduke + ": " + at_102345 + " +0900"}, sat_5_apr_2003_012345, ""},
+      {{hiduke + ": 12003/04/05 10:23"}, none, ""},
+      // Only date labels count.
+      {{kenmei + ": " + at_102345, "Subject: " + at_102345, kakidashi + ": " + at_102345}, none, ""},
+      {{"X-Date: " + at_102345, hiduke + "2: " + at_102345, hiduke + " " + at_102345}, none, ""},
+      // No date: then a later line gives it; of two, the first.
+      {{hiduke + ": unknown", jushin + ": " + at_102345}, sat_5_apr_2003_012345, ""},
+      {{hiduke + ": " + at_102345, "Date: 2000/01/01 00:00"}, sat_5_apr_2003_012345, ""},
+      // Dates that are none.
+      {{hiduke + ": 2003/04-05 10:23"}, none, ""},
+      {{hiduke + ": 2003-04/05 10:23"}, none, ""},
+      {{hiduke + ": 2003/13/05 10:23"}, none, ""},
+      {{hiduke + ": 2003/0/05 10:23"}, none, ""},
+      {{hiduke + ": 2003/02/29 10:23"}, none, ""},
+      {{hiduke + ": 2003/004/05 10:23"}, none, ""},
+      {{hiduke + ": 2003/04/05 24:00"}, none, ""},
+      {{hiduke + ": 2003/04/05 10:60"}, none, ""},
+      {{hiduke + ": 2003/04/05 10:2"}, none, ""},
+      {{hiduke + ": 2003/04/05 10:235"}, none, ""},
+      {{hiduke + ": 2003/04/05 10:23:60"}, none, ""},
+      {{hiduke + ": 2003/04/05 10:23:4"}, none, ""},
+      {{hiduke + ": 2003/04/05 1023"}, none, ""},
+      {{hiduke + ": 2003/04/0510:23"}, none, ""},
+      {{hiduke + ": 2003/04/05"}, none, ""},
+      // Japan time, from 1970 to 9999.
+      {{hiduke + ": 1970/01/01 09:00"}, 0, ""},
+      {{hiduke + ": 1970/01/01 08:59"}, none, ""},
+      {{hiduke + ": 9999/12/31 23:59:59"}, 253402300799 - 9 * 3600, ""},
+      {{hiduke + ": 2000/02/29 09:00"}, 951782400, ""},
+      // Sender labels: the first address between '<' and '>', else the first word with an '@'.
+      {{sashidashi + ": " + yamada + " <taro.yamada@example.jp>"}, none, "taro.yamada@example.jp"},
+      {{soushinsha + colon + "taro@example.jp"}, none, "taro@example.jp"},
+      {{hasshinsha + " : hanako@example.jp (" + yamada + ")"}, none, "hanako@example.jp"},
+      {{"FROM: < x@y.jp >"}, none, "x@y.jp"},
+      {{"from : a@b.jp"}, none, "a@b.jp"},
+      {{"From" + colon + "a@b.jp"}, none, "a@b.jp"},
+      {{sashidashi + ": Taro <not an address> taro@example.jp"}, none, "taro@example.jp"},
+      {{sashidashi + ": a@b.jp <c@d.jp>"}, none, "c@d.jp"},
+      {{sashidashi + ": " + yamada + "<taro@example.jp"}, none, "taro@example.jp"},
+      {{sashidashi + ": @x.jp a@ \"q\"@r.jp @"}, none, ""},
+      {{sashidashi + ": " + yamada, "From: x@y.jp", "From: z@y.jp"}, none, "x@y.jp"},
+      {{atesaki + ": hanako@example.ne.jp", "To: a@b.jp", "Reply-To: c@d.jp", sashidashi + " a@b.jp"}, none, ""},
+      // Shift_JIS characters read whole: the 0x40 of a full-width space is no '@', the
+      // 0x5C of 表 no '\', and a first byte 0x93 takes 0x81 as its second, so that
+      // the 0x46 after them is no full-width colon.
+      {{sashidashi + ": " + yamada + space + "taro@example.jp"}, none, "taro@example.jp"},
+      {{sashidashi + ": \x95\x5ctaro@example.jp"}, none, "taro@example.jp"},
+      {{"Date\x93\x81\x46 " + at_102345, "From\x93\x81\x46 a@b.jp"}, none, ""},
+      // Both from one block.
+      {{"\x8e\xf3\x90\x4d\x83\x81\x81\x5b\x83\x8b", sashidashi + ": Taro <taro@example.jp>", atesaki + ": hanako@example.jp",
+        kenmei + ": hello", hiduke + ": 2003/04/05 10:23"},
+       sat_5_apr_2003_012345 - 45, "taro@example.jp"},
+      // Lines longer than a piece: their first max_piece_size bytes alone.
+      {{"Date: " + std::string(2022, ' ') + at_102345 + " and more"}, sat_5_apr_2003_012345, ""},
+      {{"Date: " + std::string(2023, ' ') + at_102345}, none, ""},
+      {{"Date: " + std::string(3000, ' ') + at_102345}, none, ""},
+      {{"From: " + std::string(2024, ' ') + "<taro@example.jp> and more"}, none, "taro@example.jp"},
+      {{"From: " + std::string(3000, ' ') + "taro@example.jp", "From: a@b.jp"}, none, "a@b.jp"},
+  };
+  export_block block;
+  for (const auto& c : cases) {
+    // The block is used again and again, as the machine uses it for each message.
+    block.clear();
+    for (const std::string& l : c.lines) block.take_line(l);
+    EXPECT_EQ(block.date(), c.date) << testing::hex(c.lines.front().substr(0, 60));
+    EXPECT_EQ(block.sender(), c.sender) << testing::hex(c.lines.front().substr(0, 60));
+    // Given only as their first pieces, long lines give the same.
+    block.clear();
+    for (const std::string& l : c.lines) block.take_line(std::string_view(l).substr(0, export_block::max_piece_size));
+    EXPECT_EQ(block.date(), c.date) << testing::hex(c.lines.front().substr(0, 60));
+    EXPECT_EQ(block.sender(), c.sender) << testing::hex(c.lines.front().substr(0, 60));
   }
 }
 
@@ -233,6 +449,39 @@ std::string from_line(std::string_view header) {
   }
   char out[from_line_capacity];
   return {out, hold.from_line(out)};
+}
+
+// The same From_ line from header_fields alone, with the export block's
+// lines: each field's value after its ':', a CR LF before each continuation line.
+std::string from_line(std::string_view header, const std::vector<std::string>& block_lines) {
+  export_block block;
+  block.clear();
+  for (const std::string& l : block_lines) block.take_line(l);
+  header_fields fields;
+  std::deque<std::string> values;  // where the fields' values stay while the fields read them
+  std::string name, value;
+  const auto add = [&] {
+    if (!name.empty()) fields.add(field_name_of(name), values.emplace_back(value));
+  };
+  std::size_t at = 0;
+  while (at < header.size()) {
+    std::size_t lf = header.find('\n', at);
+    if (lf == std::string_view::npos) lf = header.size();
+    const std::string_view l = header.substr(at, lf - at);
+    at = lf + 1;
+    if (l.starts_with(' ') || l.starts_with('\t')) {
+      value += "\r\n";
+      value += l;
+      continue;
+    }
+    add();
+    const std::size_t colon = l.find(':');
+    name = l.substr(0, l.find_last_not_of(" \t", colon - 1) + 1);
+    value = l.substr(colon + 1);
+  }
+  add();
+  char out[from_line_capacity];
+  return {out, fields.from_line(block, out)};
 }
 
 // The names the From_ line reads, in any case, and names near them.
@@ -264,6 +513,7 @@ TEST(header_fields, give_the_sender_and_the_delivery_date) {
     const char* name;
     std::string header;
     std::string from_line;
+    std::vector<std::string> block = {};  // the export block's lines
   } cases[] = {
       {"nothing", "", "From MAILER-DAEMON" + epoch},
       {"no field of use", "Subject: hello\nTo: a@b.jp\n", "From MAILER-DAEMON" + epoch},
@@ -287,9 +537,45 @@ TEST(header_fields, give_the_sender_and_the_delivery_date) {
       {"Date when no Received parses", "Received: from a\n" + date, "From MAILER-DAEMON" + when},
       {"only the first Date", "Date: soon\n" + date, "From MAILER-DAEMON" + epoch},
       {"a last line without its line feed", "From: a@from.jp\nDate: 5 Apr 2003 01:23:45", "From a@from.jp" + when},
+      // Addresses as mail readers read them.
+      {"a quoted name that looks like an address", "From: \"Boss <boss@corp.example>\" <taro@example.jp>\n",
+       "From taro@example.jp" + epoch},
+      {"a comment that holds an address", "From: taro@example.jp (Taro <t@x.example>)\n", "From taro@example.jp" + epoch},
+      {"nested brackets", "Return-Path: <a@b.example <mailto:a@b.example>>\n", "From a@b.example" + epoch},
+      {"a Shift_JIS comment", "From: (\x95\x5c) taro@example.jp\n", "From taro@example.jp" + epoch},
+      // Bounces, and a Return-Path with nothing in it.
+      {"a bounce from the mail system", "Return-Path: <MAILER-DAEMON>\nSender: b@sender.jp\nFrom: a@from.jp\n",
+       "From MAILER-DAEMON" + epoch},
+      {"a bounce in any case, spaced", "Return-Path: < Mailer-Daemon >\nFrom: a@from.jp\n", "From MAILER-DAEMON" + epoch},
+      {"a bounce with spaces inside", "Return-Path: < >\nFrom: a@from.jp\n", "From MAILER-DAEMON" + epoch},
+      {"an empty Return-Path", "Return-Path:\nSender: b@sender.jp\nFrom: a@from.jp\n", "From b@sender.jp" + epoch},
+      {"a blank Return-Path", "Return-Path:  \nFrom: a@from.jp\n", "From a@from.jp" + epoch},
+      // Dates that only the newer rules read.
+      {"a Received with a ';' in its last comment",
+       "Received: from a by b; Sat, 5 Apr 2003 10:23:45 +0900 (JST; queued)\nDate: 1 Jan 2000 00:00:00\n",
+       "From MAILER-DAEMON" + when},
+      {"a Date on a 12-hour clock", "Date: Sat, 5 Apr 2003 10:23:45 AM GMT+9\n", "From MAILER-DAEMON" + when},
+      // The export block, last.
+      {"the block's sender and date", "Subject: hello\n", "From taro@example.jp" + when,
+       {"\x8d\xb7\x8f\x6f\x90\x6c: Taro <taro@example.jp>", "\x93\xfa\x95\x74: 2003/04/05 10:23:45"}},
+      {"the header's sender and date first", "From: a@from.jp\nDate: 1 Jan 2000 00:00:00\n",
+       "From a@from.jp Sat Jan  1 00:00:00 2000 +0000\n",
+       {"From: taro@example.jp", "Date: 2003/04/05 10:23:45"}},
+      {"the Received first", "Received: by b; 1 Jan 2000 00:00:00\n", "From taro@example.jp Sat Jan  1 00:00:00 2000 +0000\n",
+       {"From: taro@example.jp", "Date: 2003/04/05 10:23:45"}},
+      {"a Date that is none, an unusable From", "From: Taro\nDate: soon\n", "From taro@example.jp" + when,
+       {"From: taro@example.jp", "Date: 2003/04/05 10:23:45"}},
+      {"no block sender after a bounce", "Return-Path: <>\n", "From MAILER-DAEMON" + when,
+       {"From: taro@example.jp", "Date: 2003/04/05 10:23:45"}},
+      {"the block's sender after an empty Return-Path", "Return-Path:\n", "From taro@example.jp" + when,
+       {"From: taro@example.jp", "Date: 2003/04/05 10:23:45"}},
+      {"a block that gives nothing", "", "From MAILER-DAEMON" + epoch, {"Subject: 2003/04/05 10:23", "To: a@b.jp"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(from_line(c.header), c.from_line) << c.name;
+    if (c.block.empty()) {
+      EXPECT_EQ(from_line(c.header), c.from_line) << c.name;  // as the header hold reads it
+    }
+    EXPECT_EQ(from_line(c.header, c.block), c.from_line) << c.name;
   }
 }
 
