@@ -10,6 +10,7 @@ namespace cabinet2mbox {
 void header_hold::clear() {
   size_ = counted_ = whole_size_ = line_start_ = 0;
   needs_quoting_ = false;
+  field_cut_ = false;
   scan_ = line_scan::line_start;
   fields_ = header_fields{};
   field_open_ = false;
@@ -61,10 +62,14 @@ void header_hold::close_field(std::size_t end) {
   field_open_ = false;
 }
 
-std::size_t header_hold::from_line(char (&out)[from_line_capacity]) {
-  // A field line that the input ended in counts; an undecided line does not.
-  close_field(scan_ == line_scan::header_line ? size_ : line_start_);
-  return fields_.from_line(out);
+std::size_t header_hold::from_line(const export_block& block, char (&out)[from_line_capacity]) {
+  if (field_cut_) {
+    field_open_ = false;
+  } else {
+    // A field line that the input ended in counts; an undecided line does not.
+    close_field(scan_ == line_scan::header_line ? size_ : line_start_);
+  }
+  return fields_.from_line(block, out);
 }
 
 void header_hold::hold(std::string_view text, bool ends_line, bool opens_field, std::size_t colon) {
@@ -95,7 +100,13 @@ header_hold::verdict header_hold::take(const line& l) {
   std::size_t colon = l.size;
   if (!was_decided) colon = scan(l.view());
   if (scan_ != line_scan::header_line && (l.ends_line || scan_ == line_scan::other)) return verdict::not_header;
-  if (l.size + (l.ends_line ? 1 : 0) > capacity - counted_) return verdict::too_long;
+  if (l.size + (l.ends_line ? 1 : 0) > capacity - counted_) {
+    // The field open now ends before this line unless the line would have
+    // continued it: a continuation line, or more of a line held in part.
+    field_cut_ = continuation || was_decided;
+    if (!field_cut_) scan_ = line_scan::other;  // nothing of it is a field of the header
+    return verdict::too_long;
+  }
   hold(l.view(), l.ends_line, !was_decided && scan_ == line_scan::header_line && !continuation, colon);
   return verdict::held;
 }

@@ -4,6 +4,7 @@
 #include "conversion/line.h"
 #include "conversion/from_quoting.h"
 #include "conversion/line_index.h"
+#include "mail_header/export_block.h"
 #include "mail_header/header_fields.h"
 
 #include <cstddef>
@@ -48,8 +49,10 @@ public:
   // Whether a held line is one that the mailbox quotes.
   bool needs_quoting() const { return needs_quoting_; }
 
-  // The From_ line that the fields held so far give.
-  std::size_t from_line(char (&out)[from_line_capacity]);
+  // The From_ line that the fields held so far give, and last the export's
+  // own header block. After a line too long to hold, a field that it would
+  // have continued is cut short: it gives nothing.
+  std::size_t from_line(const export_block& block, char (&out)[from_line_capacity]);
 
   void clear();
 
@@ -85,6 +88,7 @@ private:
   std::size_t name_size_ = 0;
 
   header_fields fields_;
+  bool field_cut_ = false;  // the line too long to hold would have continued the open field
   field_name open_field_ = field_name::other;  // the field whose value runs from value_start_
   std::size_t value_start_ = 0;
   bool field_open_ = false;

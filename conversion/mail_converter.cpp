@@ -5,13 +5,9 @@
 
 namespace cabinet2mbox {
 
-void mail_converter::release_header(header_hold::verdict verdict) {
-  if (verdict == header_hold::verdict::too_long) {
-    writer_.write_text(placeholder_from_line);
-  } else {
-    char from_line[from_line_capacity];
-    writer_.write_text({from_line, hold_.from_line(from_line)});
-  }
+void mail_converter::release_header() {
+  char from_line[from_line_capacity];
+  writer_.write_text({from_line, hold_.from_line(block_, from_line)});
   // The whole lines are held as the mailbox gets them, unless one of them
   // is to be quoted.
   const std::string_view held = hold_.held();

@@ -44,19 +44,26 @@ public:
     const line_kind kind = classify(l);
     switch (state_) {
       case converter_state::seek_message:
-        if (kind == line_kind::message_marker) state_ = converter_state::skip_header;
+        if (kind == line_kind::message_marker) {
+          block_.clear();
+          state_ = converter_state::skip_header;
+        }
         return;
       case converter_state::skip_header:
-        if (kind == line_kind::blank) state_ = converter_state::hold_header;
+        if (kind == line_kind::blank) {
+          state_ = converter_state::hold_header;
+        } else if (!l.continues) {
+          block_.take_line(l.view());  // read for the From_ line, not copied
+        }
         return;
       case converter_state::hold_header:
         if (kind == line_kind::blank) {
-          release_header(header_hold::verdict::not_header);
+          release_header();
           state_ = converter_state::held_blank;
           return;
         }
-        if (const header_hold::verdict verdict = hold_.take(l); verdict != header_hold::verdict::held) {
-          release_header(verdict);
+        if (hold_.take(l) != header_hold::verdict::held) {
+          release_header();
           writer_.write_line(l);
           state_ = converter_state::copy_body;
         }
@@ -107,18 +114,19 @@ public:
   // of a last line that was cut short while it could still have turned out
   // to be quoted.
   void finish() {
-    if (state_ == converter_state::hold_header) release_header(header_hold::verdict::not_header);
+    if (state_ == converter_state::hold_header) release_header();
     writer_.finish();
   }
 
   std::int64_t message_count() const { return message_count_; }
 
 private:
-  // Writes the From_ line, from the header held or, when it was too long to
-  // hold, the placeholder; then the lines held.
-  void release_header(header_hold::verdict verdict);
+  // Writes the From_ line that the header held and the export's header block
+  // give, then the lines held.
+  void release_header();
 
   quoting_writer writer_;
+  export_block block_;
   header_hold hold_;
   converter_state state_ = converter_state::seek_message;
   std::int64_t message_count_ = 0;

@@ -448,7 +448,7 @@ std::string from_line(std::string_view header) {
     at = lf + 1;
   }
   char out[from_line_capacity];
-  return {out, hold.from_line(out)};
+  return {out, hold.from_line(export_block{}, out)};
 }
 
 // The same From_ line from header_fields alone, with the export block's
@@ -664,7 +664,7 @@ struct hold_state {
 };
 hold_state state_of(header_hold& hold) {
   char out[from_line_capacity];
-  const std::size_t size = hold.from_line(out);
+  const std::size_t size = hold.from_line(export_block{}, out);
   return {std::string(hold.held()), hold.whole_lines_size(), hold.needs_quoting(), std::string(out, size)};
 }
 

@@ -29,7 +29,8 @@ using testing::scripted_source;
 const std::string crlf = "\r\n";
 const std::string marker = std::string(message_marker_text) + crlf;
 const std::string separator = std::string(separator_text) + crlf;
-const std::string mailbox_from_line = std::string(placeholder_from_line.substr(0, placeholder_from_line.size() - 1)) + crlf;
+// The From_ line of a message whose only sender is the export block's 差出人 (sender) line.
+const std::string mailbox_from_line = "From a@example.jp Thu Jan  1 00:00:00 1970 +0000" + crlf;
 const std::string kanji = "\x8a\xbf\x8e\x9a";                                            // 漢字
 const std::string header = marker + "\x8d\xb7\x8f\x6f\x90\x6c: a@example.jp\r\n\r\n";  // 差出人: ...
 const std::string message_end = crlf + separator;
