@@ -121,6 +121,18 @@ const std::vector<conversion_case>& cases() {
        from_a + ">From" + repeat(" ", 3000) + ": a@b.jp\n\n", 1},
       {"a long first line that is no field", head + "Subject: a\n" + x2047 + x2047 + "\nFrom: a@b.jp\n\n" + sep,
        from + "Subject: a\n" + x2047 + x2047 + "\nFrom: a@b.jp\n\n", 1},
+      // The export's own header block gives the date and the sender last.
+      {"the block's date and sender when the mail has none",
+       marker + "\x8d\xb7\x8f\x6f\x90\x6c: Taro <taro@example.jp>\n\x93\xfa\x95\x74: 2003/12/01 09:41\n\nSubject: x\n\nbody\n\n" + sep,
+       "From taro@example.jp Mon Dec  1 00:41:00 2003 +0000\nSubject: x\n\nbody\n\n", 1},
+      {"the mail's own sender and date first",
+       marker + "\x8d\xb7\x8f\x6f\x90\x6c: <b@block.jp>\nDate: 2003/12/01 09:41\n\nFrom: a@b.jp\nDate: 5 Apr 2003 01:23:45\n\n" + sep,
+       "From a@b.jp Sat Apr  5 01:23:45 2003 +0000\nFrom: a@b.jp\nDate: 5 Apr 2003 01:23:45\n\n", 1},
+      {"a date on another line of the block does not count",
+       marker + "\x8c\x8f\x96\xbc: 2003/12/01 09:41\n\nbody\n\n" + sep, from + "body\n\n", 1},
+      {"each message its own block",
+       marker + "\x93\xfa\x95\x74: 2003/12/01 09:41\n\na\n\n" + sep + head + "b\n\n" + sep,
+       "From MAILER-DAEMON Mon Dec  1 00:41:00 2003 +0000\na\n\n" + from + "b\n\n", 2},
       // A line longer than the line buffer is one line, wherever it is cut.
       {"2047-byte line in the header block", marker + x2047 + "\nh\n\na\n\n" + sep, from + "a\n\n", 1},
       {"4094-byte line in the header block", marker + x2047 + x2047 + "\nh\n\na\n\n" + sep, from + "a\n\n", 1},
