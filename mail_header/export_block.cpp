@@ -139,18 +139,49 @@ void export_block::take_line(std::string_view first_piece) {
   std::string_view value;
   switch (label_of(line, value)) {
     case label_kind::date:
-      if (!date_) date_ = block_date(value);
+      keep(dates_, value, true);
       return;
     case label_kind::sender:
-      if (sender_size_ == 0) {
-        const std::string_view address = block_address(value);
-        if (!address.empty()) std::memcpy(sender_, address.data(), address.size());
-        sender_size_ = address.size();
-      }
+      keep(senders_, value, false);
       return;
     case label_kind::other:
       return;
   }
+}
+
+void export_block::keep(kept_values& values, std::string_view value, bool is_date) {
+  if (values.found()) return;  // a line before gave it
+  if (values.count == kept_lines) {
+    read(values, is_date);
+    if (values.found()) return;
+    values.count = 0;
+    values.read = 0;
+  }
+  std::memcpy(values.text[values.count], value.data(), value.size());
+  values.sizes[values.count++] = value.size();
+}
+
+void export_block::read(kept_values& values, bool is_date) {
+  for (; values.read < values.count && !values.found(); ++values.read) {
+    const std::string_view value(values.text[values.read], values.sizes[values.read]);
+    if (is_date) {
+      values.date = block_date(value);
+    } else {
+      const std::string_view address = block_address(value);
+      std::memcpy(values.address, address.data(), address.size());
+      values.address_size = address.size();
+    }
+  }
+}
+
+std::optional<std::int64_t> export_block::date() const {
+  read(dates_, true);
+  return dates_.date;
+}
+
+std::string_view export_block::sender() const {
+  read(senders_, false);
+  return {senders_.address, senders_.address_size};
 }
 
 }  // namespace cabinet2mbox

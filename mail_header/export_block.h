@@ -28,23 +28,49 @@ public:
   // 発信者 or From that holds an address gives the sender: the first one
   // between '<' and '>', else the first word of address bytes with an '@'
   // inside. ASCII labels are read in any case.
+  // The lines are read when the From_ line needs them, which is seldom: a
+  // line with one of the labels is kept, up to `kept_lines` of each kind,
+  // and only when more come are the first of them read at once.
   void take_line(std::string_view first_piece);
 
   // Forgets what the lines of the block before gave, for the next message.
   void clear() {
-    date_.reset();
-    sender_size_ = 0;
+    dates_.clear();
+    senders_.clear();
   }
 
   // The date in seconds since 1970-01-01 00:00:00 UTC, if a line gave one.
-  std::optional<std::int64_t> date() const { return date_; }
+  std::optional<std::int64_t> date() const;
   // The sender's address, empty if no line gave one.
-  std::string_view sender() const { return {sender_, sender_size_}; }
+  std::string_view sender() const;
+
+  static constexpr std::size_t kept_lines = 2;
 
 private:
-  std::optional<std::int64_t> date_;
-  char sender_[254];
-  std::size_t sender_size_ = 0;
+  // Values of lines of one kind, kept until they are read, and what the
+  // first of them that gives one gave. `size` is the address's, or 1 for a date.
+  struct kept_values {
+    char text[kept_lines][max_piece_size];
+    std::size_t sizes[kept_lines];
+    std::size_t count = 0;
+    std::size_t read = 0;  // how many of them have been read
+    std::optional<std::int64_t> date;
+    char address[254];
+    std::size_t address_size = 0;
+
+    void clear() {
+      count = 0;
+      read = 0;
+      date.reset();
+      address_size = 0;
+    }
+    bool found() const { return date.has_value() || address_size > 0; }
+  };
+  void keep(kept_values& values, std::string_view value, bool is_date);
+  static void read(kept_values& values, bool is_date);
+
+  mutable kept_values dates_;
+  mutable kept_values senders_;
 };
 
 }  // namespace cabinet2mbox

@@ -417,6 +417,13 @@ TEST(export_block, keeps_the_first_date_and_sender_its_lines_give) {
       {{"Date: " + std::string(2023, ' ') + at_102345}, none, ""},
       {{"Date: " + std::string(3000, ' ') + at_102345}, none, ""},
       {{"From: " + std::string(2024, ' ') + "<taro@example.jp> and more"}, none, "taro@example.jp"},
+      // More lines of a kind than the block keeps before it reads them: the
+      // first that gives a date or a sender gives it.
+      {{hiduke + ": soon", "Date: later", jushin + ": 2003/04/05 10:23:45", soushin + ": 2001/01/01 00:00"},
+       sat_5_apr_2003_012345, ""},
+      {{"From: nobody", sashidashi + ": none", soushinsha + ": <a@b.jp>", "From: <c@d.jp>", hasshinsha + ": e@f.jp"},
+       none, "a@b.jp"},
+      {{"From: <a@b.jp>", "From: <c@d.jp>", "From: <e@f.jp>"}, none, "a@b.jp"},
       {{"From: " + std::string(3000, ' ') + "taro@example.jp", "From: a@b.jp"}, none, "a@b.jp"},
   };
   export_block block;
