@@ -34,24 +34,33 @@ bool is_one_of(std::string_view label, const std::string_view (&labels)[count]) 
   return false;
 }
 
+// The longest label, in bytes.
+constexpr std::size_t max_label_size = 8;
+
 // Splits a line at its label's colon; the label without spaces and tabs
-// around it.
+// around it. Only a label of at most max_label_size bytes can be one of
+// those read, so a line is looked at no further than that.
 label_kind label_of(std::string_view line, std::string_view& value) {
-  std::size_t i = 0;
-  std::size_t colon_size = 0;
-  while (i < line.size()) {
-    const std::size_t size = char_size(line, i);
-    if (line[i] == ':' || line.substr(i, size) == full_width_colon) {
-      colon_size = size;
-      break;
-    }
-    i += size;
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  // Whether a full-width colon starts at q.
+  const auto full_width_colon_at = [&](const char* q) { return end - q >= 2 && q[0] == '\x81' && q[1] == '\x46'; };
+  while (p < end && is_blank(*p)) ++p;
+  const char* const start = p;
+  while (p < end && *p != ':' && !is_blank(*p) && !full_width_colon_at(p)) {
+    p += char_size({p, static_cast<std::size_t>(end - p)}, 0);
+    if (p - start > static_cast<std::ptrdiff_t>(max_label_size)) return label_kind::other;
   }
-  if (colon_size == 0) return label_kind::other;
-  value = line.substr(i + colon_size);
-  std::string_view label = line.substr(0, i);
-  while (!label.empty() && is_blank(label.front())) label.remove_prefix(1);
-  while (!label.empty() && is_blank(label.back())) label.remove_suffix(1);
+  const std::string_view label(start, static_cast<std::size_t>(p - start));
+  while (p < end && is_blank(*p)) ++p;
+  if (p < end && *p == ':') {
+    ++p;
+  } else if (full_width_colon_at(p)) {
+    p += 2;
+  } else {
+    return label_kind::other;
+  }
+  value = {p, static_cast<std::size_t>(end - p)};
   if (is_one_of(label, date_labels) || is_name(label, "date")) return label_kind::date;
   if (is_one_of(label, sender_labels) || is_name(label, "from")) return label_kind::sender;
   return label_kind::other;
