@@ -1,0 +1,281 @@
+// charset_label: reading a header's Content-Type and Content-Transfer-Encoding, and writing the header again with a true Shift_JIS label.
+#include "mail_header/charset_label.h"
+
+#include "mail_header/header_fields.h"
+#include "mail_header/value_text.h"
+
+#include <array>
+
+namespace cabinet2mbox {
+
+namespace {
+
+// The bytes a MIME token is made of: printable ASCII other than the
+// specials ()<>@,;:\"/[]?= and every byte of 0x80 and up (a Shift_JIS
+// character is read whole, so its second byte never ends a token).
+constexpr auto token_bytes = [] {
+  std::array<bool, 256> bytes{};
+  constexpr std::string_view specials = "()<>@,;:\\\"/[]?=";
+  for (int c = 0x21; c <= 0xff; ++c) bytes[static_cast<std::size_t>(c)] = c != 0x7f && specials.find(static_cast<char>(c)) == std::string_view::npos;
+  return bytes;
+}();
+inline bool is_token_byte(char c) { return token_bytes[static_cast<unsigned char>(c)]; }
+
+// A field name byte: printable ASCII other than ':'.
+inline bool is_name_byte(char c) { return c > 0x20 && c < 0x7f && c != ':'; }
+inline bool is_fold_byte(char c) { return c == ' ' || c == '\t'; }
+// Space inside a value: a fold's CR LF and the space or tab after it too.
+inline bool is_value_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The index after the spaces, folds and comments that start at v[i].
+std::size_t after_space(std::string_view v, std::size_t i) {
+  while (i < v.size()) {
+    if (is_value_space(v[i])) {
+      ++i;
+    } else if (v[i] == '(') {
+      i = comment_or_rest_end(v, i);
+    } else {
+      break;
+    }
+  }
+  return i;
+}
+
+// The index after the token that starts at v[i] (i itself when none does).
+std::size_t token_end(std::string_view v, std::size_t i) {
+  while (i < v.size() && is_token_byte(v[i])) i += char_size(v, i);
+  return i;
+}
+
+// The index after the quoted string whose '"' is at v[open], or the end of
+// the value when it is never closed.
+std::size_t quoted_end(std::string_view v, std::size_t open) {
+  std::size_t i = open + 1;
+  while (i < v.size()) {
+    if (v[i] == '\\') {
+      i = after_quoted_pair(v, i);
+    } else if (v[i] == '"') {
+      return i + 1;
+    } else {
+      i += char_size(v, i);
+    }
+  }
+  return v.size();
+}
+
+// Whether `text` starts with `prefix` (lower-case letters, digits and '-') in any case.
+bool starts_with_name(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && is_name(text.substr(0, prefix.size()), prefix);
+}
+
+// A charset under which Shift_JIS text is shown wrong: none, us-ascii, iso-2022-*.
+bool is_seven_bit_charset(std::string_view name) {
+  return name.empty() || is_name(name, "us-ascii") || starts_with_name(name, "iso-2022-");
+}
+
+// The end of a field's value: before the CR LF of its last line.
+std::size_t value_end(std::string_view header, const field_place& field) {
+  std::size_t end = field.end;
+  if (end > field.value && header[end - 1] == '\n') --end;
+  if (end > field.value && header[end - 1] == '\r') --end;
+  return end;
+}
+
+// Reads a Content-Type value into `label`: its type, and its first charset parameter.
+void read_content_type(std::string_view header, text_label& label) {
+  const std::size_t offset = label.content_type.value;
+  const std::string_view v = header.substr(offset, value_end(header, label.content_type) - offset);
+  std::size_t i = after_space(v, 0);
+  const std::size_t type_begin = i;
+  i = token_end(v, i);
+  label.charset_begin = label.charset_end = offset + v.size();
+  if (i == type_begin) {
+    // No type to read: MIME takes it for text/plain in us-ascii.
+    label.has_type = false;
+    label.seven_bit = true;
+    return;
+  }
+  label.has_type = true;
+  const bool text = is_name(v.substr(type_begin, i - type_begin), "text");
+  bool charset_found = false;
+  std::string_view charset;
+  // The subtype and the parameters: each ';' starts one, "name=value";
+  // anything else between them is passed over, quoted strings and comments whole.
+  while (i < v.size()) {
+    const char c = v[i];
+    if (c == ';') {
+      i = after_space(v, i + 1);
+      const std::size_t name_begin = i;
+      i = token_end(v, i);
+      const std::string_view name = v.substr(name_begin, i - name_begin);
+      i = after_space(v, i);
+      if (i == v.size() || v[i] != '=') continue;
+      i = after_space(v, i + 1);
+      const std::size_t value_begin = i;
+      i = i < v.size() && v[i] == '"' ? quoted_end(v, i) : token_end(v, i);
+      if (!charset_found && is_name(name, "charset")) {
+        charset_found = true;
+        label.charset_begin = offset + value_begin;
+        label.charset_end = offset + i;
+        charset = v.substr(value_begin, i - value_begin);
+        if (!charset.empty() && charset.front() == '"') {
+          charset.remove_prefix(1);
+          if (!charset.empty() && charset.back() == '"') charset.remove_suffix(1);
+        }
+      }
+    } else if (c == '"') {
+      i = quoted_end(v, i);
+    } else if (c == '(') {
+      i = comment_or_rest_end(v, i);
+    } else {
+      i += char_size(v, i);
+    }
+  }
+  label.seven_bit = text && is_seven_bit_charset(charset);
+}
+
+transfer_encoding encoding_of(std::string_view header, const field_place& field) {
+  const std::string_view v = header.substr(field.value, value_end(header, field) - field.value);
+  const std::size_t begin = after_space(v, 0);
+  const std::string_view name = v.substr(begin, token_end(v, begin) - begin);
+  switch (name.size()) {
+    case 0:
+      return transfer_encoding::seven_bit;  // MIME's default
+    case 4:
+      return is_name(name, "7bit")   ? transfer_encoding::seven_bit
+             : is_name(name, "8bit") ? transfer_encoding::eight_bit
+                                     : transfer_encoding::other;
+    case 6:
+      return is_name(name, "binary") ? transfer_encoding::binary
+             : is_name(name, "base64") ? transfer_encoding::base64
+                                       : transfer_encoding::other;
+    case 16:
+      return is_name(name, "quoted-printable") ? transfer_encoding::quoted_printable : transfer_encoding::other;
+    default:
+      return transfer_encoding::other;
+  }
+}
+
+// Whether the header's Content-Transfer-Encoding gives way to "8bit".
+bool encoding_changes(const text_label& label, bool body_8bit) {
+  switch (label.encoding) {
+    case transfer_encoding::none:
+    case transfer_encoding::seven_bit:
+      return true;
+    case transfer_encoding::quoted_printable:
+    case transfer_encoding::base64:
+      return body_8bit;
+    case transfer_encoding::eight_bit:
+    case transfer_encoding::binary:
+    case transfer_encoding::other:
+      return false;
+  }
+  return false;
+}
+
+constexpr std::string_view original_prefix = "X-Original-";
+constexpr std::string_view new_encoding_line = "Content-Transfer-Encoding: 8bit\r\n";
+
+// The field again, all its lines as they are, its name prefixed with "X-Original-".
+void put_original(std::string_view header, const field_place& field, header_out& out) {
+  out.put(original_prefix);
+  out.put(header.substr(field.begin, field.end - field.begin));
+}
+
+// "Content-Type:" and the original value with its charset made Shift_JIS.
+void put_new_content_type(std::string_view header, const text_label& label, header_out& out) {
+  const field_place& field = label.content_type;
+  if (!label.has_type) {
+    out.put("Content-Type: text/plain; charset=Shift_JIS\r\n");
+    return;
+  }
+  out.put("Content-Type:");
+  out.put(header.substr(field.value, label.charset_begin - field.value));
+  out.put(label.charset_begin == label.charset_end ? "; charset=Shift_JIS" : true_charset);
+  out.put(header.substr(label.charset_end, field.end - label.charset_end));
+}
+
+}  // namespace
+
+text_label read_label(std::string_view header) {
+  text_label label;
+  field_place* open = nullptr;  // the field whose continuation lines are looked for
+  std::size_t at = 0;
+  while (at < header.size()) {
+    const std::size_t line_feed = header.find('\n', at);
+    const std::size_t end = line_feed == std::string_view::npos ? header.size() : line_feed + 1;
+    if (is_fold_byte(header[at])) {
+      if (open != nullptr) open->end = end;
+      at = end;
+      continue;
+    }
+    open = nullptr;
+    std::size_t i = at;
+    while (i < end && is_name_byte(header[i])) ++i;
+    const std::string_view name = header.substr(at, i - at);
+    while (i < end && is_fold_byte(header[i])) ++i;
+    if (!name.empty() && i < end && header[i] == ':') {
+      field_place* field = nullptr;
+      if (name.size() == 12) {
+        if (is_name(name, "content-type")) {
+          field = &label.content_type;
+        } else if (is_name(name, "mime-version")) {
+          label.mime_version = true;
+        }
+      } else if (name.size() == 25 && is_name(name, "content-transfer-encoding")) {
+        field = &label.transfer_encoding_field;
+      }
+      if (field != nullptr && !field->found()) {
+        *field = {at, end, i + 1};
+        open = field;
+      }
+    }
+    at = end;
+  }
+  if (label.content_type.found()) read_content_type(header, label);
+  if (label.transfer_encoding_field.found()) {
+    label.encoding = encoding_of(header, label.transfer_encoding_field);
+    label.encoded = label.encoding == transfer_encoding::quoted_printable || label.encoding == transfer_encoding::base64;
+  }
+  return label;
+}
+
+void write_true_label(std::string_view header, const text_label& label, bool body_8bit, header_out& out) {
+  const field_place& type = label.content_type;
+  const field_place& encoding = label.transfer_encoding_field;
+  const bool new_encoding = encoding_changes(label, body_8bit);
+  std::size_t at = 0;
+  const auto copy_to = [&](std::size_t to) {
+    if (to > at) out.put(header.substr(at, to - at));
+    at = to;
+  };
+  const auto put_type = [&] {
+    copy_to(type.begin);
+    put_new_content_type(header, label, out);
+    put_original(header, type, out);
+    if (new_encoding && !encoding.found()) out.put(new_encoding_line);
+    at = type.end;
+  };
+  // The changed encoding field; with no Content-Type, its new line goes at the end.
+  const auto put_encoding = [&] {
+    copy_to(encoding.begin);
+    if (type.found()) out.put(new_encoding_line);
+    put_original(header, encoding, out);
+    at = encoding.end;
+  };
+  const bool encoding_edit = encoding.found() && new_encoding;
+  if (type.found() && encoding_edit && encoding.begin < type.begin) {
+    put_encoding();
+    put_type();
+  } else {
+    if (type.found()) put_type();
+    if (encoding_edit) put_encoding();
+  }
+  copy_to(header.size());
+  if (type.found()) return;
+  if (!label.mime_version) out.put("MIME-Version: 1.0\r\n");
+  out.put("Content-Type: text/plain; charset=Shift_JIS\r\n");
+  if (new_encoding) out.put(new_encoding_line);
+}
+
+}  // namespace cabinet2mbox

@@ -1,0 +1,89 @@
+// charset_label: what a mail header says of its text's charset, and the header written again with a true label for Shift_JIS text.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace cabinet2mbox {
+
+// The charset that a relabelled message declares: the export's own.
+inline constexpr std::string_view true_charset = "Shift_JIS";
+
+// Where a field lies in a header: all its lines, the CR LF of the last one
+// included. A field has at least its name and ':', so `end == 0` is no field.
+struct field_place {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::size_t value = 0;  // just after its ':'
+  bool found() const { return end != 0; }
+};
+
+// The Content-Transfer-Encoding a header declares.
+enum class transfer_encoding { none, seven_bit, eight_bit, binary, quoted_printable, base64, other };
+
+// What a header's own fields say of its text. `header` is the whole header
+// as the mailbox gets it: field and continuation lines, each ending with
+// CR LF, nothing else.
+struct text_label {
+  // The label is false for 8-bit text: no Content-Type, or a text/* one whose
+  // charset is missing, us-ascii or iso-2022-* (in any case, quoted or not).
+  bool seven_bit = true;
+  // Content-Transfer-Encoding is quoted-printable or base64 (in any case).
+  bool encoded = false;
+  transfer_encoding encoding = transfer_encoding::none;
+  bool mime_version = false;       // a MIME-Version field is there
+  field_place content_type;        // the first Content-Type field
+  field_place transfer_encoding_field;  // the first Content-Transfer-Encoding field
+  // In the first Content-Type: whether its type was readable, and where its
+  // first charset parameter's value lies (quotes included), or, with no
+  // charset (`charset_begin == charset_end`), where "; charset=..." goes:
+  // the end of the value, before the field's last CR LF.
+  bool has_type = false;
+  std::size_t charset_begin = 0;
+  std::size_t charset_end = 0;
+};
+
+// Reads the label of `header` in one pass over its lines. Field names
+// compare in any case; a field folded over several lines is one field; only
+// the first Content-Type and Content-Transfer-Encoding count.
+text_label read_label(std::string_view header);
+
+// Takes the relabelled header in pieces. In order, the pieces make the whole
+// header, whole CR LF lines; a piece is a span of the original header or text
+// the writer makes, and may be a part of a line (the new Content-Type is put
+// as the original value around its new charset, so that no field, however
+// long, is copied).
+class header_out {
+public:
+  virtual void put(std::string_view piece) = 0;
+
+protected:
+  ~header_out() = default;
+};
+
+// Writes `header` through `out` with its label made true for Shift_JIS
+// text, no original byte lost. `label` is read_label(header); `body_8bit`:
+// the body holds a byte of 0x80 or above.
+//
+// - A Content-Type is written again in its place as "Content-Type:" and the
+//   same value with its charset parameter's value replaced by Shift_JIS, or
+//   "; charset=Shift_JIS" appended when it has none (a value with no
+//   readable type becomes "text/plain; charset=Shift_JIS"); the original
+//   field follows directly, byte for byte and folded as it was, its name
+//   prefixed with "X-Original-".
+// - A Content-Transfer-Encoding of 7bit (or an empty one), or of
+//   quoted-printable or base64 over an 8-bit body, becomes
+//   "Content-Transfer-Encoding: 8bit" in its place, the original following as
+//   X-Original-Content-Transfer-Encoding. With none, the new one goes directly
+//   after X-Original-Content-Type. 8bit, binary and any other encoding stay,
+//   and so do quoted-printable and base64 over a 7-bit body.
+// - With no Content-Type, the header ends with "MIME-Version: 1.0" (when it
+//   has none), "Content-Type: text/plain; charset=Shift_JIS" and, unless its
+//   Content-Transfer-Encoding stays, "Content-Transfer-Encoding: 8bit"; a
+//   Content-Transfer-Encoding that changes is renamed in its place to
+//   X-Original-Content-Transfer-Encoding.
+//
+// Every other byte is written as it is.
+void write_true_label(std::string_view header, const text_label& label, bool body_8bit, header_out& out);
+
+}  // namespace cabinet2mbox

@@ -1,0 +1,277 @@
+// Tests of the charset label: which headers declare a charset that Shift_JIS text is shown wrong under, and the header written with a true one.
+#include "conversion_support.h"
+#include "mail_header/charset_label.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace cabinet2mbox {
+namespace {
+
+using testing::difference;
+using testing::with_crlf;
+
+// Keeps what write_true_label() puts, and checks that no piece is empty.
+class collected_header final : public header_out {
+public:
+  void put(std::string_view piece) override {
+    EXPECT_FALSE(piece.empty());
+    text += piece;
+  }
+  std::string text;
+};
+
+std::string relabelled(std::string_view header, bool body_8bit) {
+  collected_header out;
+  write_true_label(header, read_label(header), body_8bit, out);
+  return out.text;
+}
+
+// A Shift_JIS Subject, "件名", raw in the header: 8-bit text of the header.
+constexpr std::string_view raw_subject = "Subject: \x8c\x8f\x96\xbc\n";
+
+// Which labels are false for Shift_JIS text, and which encodings are encoded.
+TEST(read_label, tells_a_false_label_from_a_true_one) {
+  const struct {
+    const char* header;  // LF for CR LF
+    bool seven_bit;
+  } cases[] = {
+      {"From: a@example.jp\nSubject: x\n", true},  // no Content-Type at all
+      {"Content-Type: text/plain\n", true},
+      {"Content-Type: text/plain; format=flowed\n", true},
+      {"Content-Type: text/plain; charset=us-ascii\n", true},
+      {"Content-Type: text/plain; charset=\"US-ASCII\"\n", true},
+      {"Content-Type: text/plain; charset=ISO-2022-JP\n", true},
+      {"Content-Type: text/plain; charset=\"iso-2022-jp\"\n", true},
+      {"Content-Type: text/plain; charset=iso-2022-jp-2\n", true},
+      {"Content-Type: text/plain; charset=\"ISO-2022-JP-2\"\n", true},
+      {"Content-Type: text/html; charset=iso-2022-jp\n", true},
+      {"Content-Type: TEXT/PLAIN; CHARSET=ISO-2022-JP\n", true},
+      {"content-type: Text/Plain; Charset=Iso-2022-Jp\n", true},
+      {"Content-Type : text/plain; charset=iso-2022-jp\n", true},  // spaces before the ':'
+      {"Content-Type: text/plain; charset = iso-2022-jp\n", true},
+      {"Content-Type: text/plain; charset=\"\"\n", true},
+      {"Content-Type: text\n", true},  // no subtype: still text
+      {"Content-Type:\n", true},       // no type: text/plain in us-ascii
+      {"Content-Type: text/plain; xcharset=shift_jis\n", true},
+      {"Content-Type: text/plain; name=\"a; charset=shift_jis\"\n", true},  // inside a quoted value
+      {"Content-Type: text/plain (charset=shift_jis)\n", true},               // inside a comment
+      // Folded over lines, the charset on a continuation line.
+      {"Content-Type: text/plain;\n\tcharset=\"iso-2022-jp\"\n", true},
+      {"Content-Type: text/plain;\n charset=shift_jis\n", false},
+      {"Content-Type:\n text/plain;\n  charset=\n  iso-2022-jp\n", true},
+      // Shift_JIS under any of its names, and other 8-bit charsets.
+      {"Content-Type: text/plain; charset=Shift_JIS\n", false},
+      {"Content-Type: text/plain; charset=\"shift_jis\"\n", false},
+      {"Content-Type: text/plain; charset=shift-jis\n", false},
+      {"Content-Type: text/plain; charset=sjis\n", false},
+      {"Content-Type: text/plain; charset=x-sjis\n", false},
+      {"Content-Type: text/plain; charset=windows-31j\n", false},
+      {"Content-Type: text/plain; charset=CP932\n", false},
+      {"Content-Type: text/plain; charset=MS_Kanji\n", false},
+      {"Content-Type: text/plain; charset=csShiftJIS\n", false},
+      {"Content-Type: text/plain; charset=EUC-JP\n", false},
+      {"Content-Type: text/plain; charset=utf-8\n", false},
+      {"Content-Type: text/plain; charset=iso-8859-1\n", false},
+      {"Content-Type: text/plain; charset=iso-2022\n", false},  // no such charset, and not of the iso-2022-* family
+      // The first charset counts.
+      {"Content-Type: text/plain; charset=shift_jis; charset=iso-2022-jp\n", false},
+      {"Content-Type: text/plain; charset=iso-2022-jp; charset=shift_jis\n", true},
+      // Types other than text/*: their labels stay.
+      {"Content-Type: multipart/mixed; boundary=\"b1\"\n", false},
+      {"Content-Type: multipart/alternative; charset=iso-2022-jp; boundary=b2\n", false},
+      {"Content-Type: message/rfc822\n", false},
+      {"Content-Type: application/octet-stream\n", false},
+      {"Content-Type: textual/plain\n", false},
+      // Only the first Content-Type counts.
+      {"Content-Type: text/plain; charset=shift_jis\nContent-Type: text/plain; charset=iso-2022-jp\n", false},
+      {"Content-Type: text/plain; charset=iso-2022-jp\nContent-Type: text/plain; charset=shift_jis\n", true},
+      {"Content-Type: multipart/mixed; boundary=b\ncontent-type: text/plain\n", false},
+      // A field whose name only starts or ends like it, and a line that only looks like a continuation of it.
+      {"X-Content-Type: text/plain; charset=shift_jis\n", true},
+      {"Content-Typed: text/plain; charset=shift_jis\n", true},
+      {"Subject: x\n Content-Type: text/plain; charset=shift_jis\n", true},
+      // A Shift_JIS character whose second byte is '\' ends neither a quoted string nor a comment early.
+      {"Content-Type: text/plain; name=\"\x95\\\"; charset=shift_jis\n", false},
+      {"Content-Type: text/plain (\x95\\) ; charset=shift_jis\n", false},
+      {"Content-Type: text/plain; name=\x95\\; charset=shift_jis\n", false},
+  };
+  for (const auto& c : cases) {
+    const std::string header = with_crlf(c.header);
+    EXPECT_EQ(read_label(header).seven_bit, c.seven_bit) << c.header;
+  }
+}
+
+TEST(read_label, reads_the_transfer_encoding_and_mime_version) {
+  const struct {
+    const char* header;
+    transfer_encoding encoding;
+    bool encoded;
+  } cases[] = {
+      {"Subject: x\n", transfer_encoding::none, false},
+      {"Content-Transfer-Encoding: 7bit\n", transfer_encoding::seven_bit, false},
+      {"content-transfer-encoding: 7BIT\n", transfer_encoding::seven_bit, false},
+      {"Content-Transfer-Encoding:\n", transfer_encoding::seven_bit, false},
+      {"Content-Transfer-Encoding: 8bit\n", transfer_encoding::eight_bit, false},
+      {"Content-Transfer-Encoding: binary\n", transfer_encoding::binary, false},
+      {"Content-Transfer-Encoding: quoted-printable\n", transfer_encoding::quoted_printable, true},
+      {"Content-Transfer-Encoding: Quoted-Printable (as sent)\n", transfer_encoding::quoted_printable, true},
+      {"Content-Transfer-Encoding:\n\tBASE64\n", transfer_encoding::base64, true},
+      {"Content-Transfer-Encoding: x-uuencode\n", transfer_encoding::other, false},
+      {"Content-Transfer-Encoding: base64\nContent-Transfer-Encoding: 7bit\n", transfer_encoding::base64, true},
+  };
+  for (const auto& c : cases) {
+    const text_label label = read_label(with_crlf(c.header));
+    EXPECT_EQ(label.encoding, c.encoding) << c.header;
+    EXPECT_EQ(label.encoded, c.encoded) << c.header;
+  }
+  EXPECT_TRUE(read_label(with_crlf("mime-version: 1.0\n")).mime_version);
+  EXPECT_FALSE(read_label(with_crlf("X-MIME-Version: 1.0\nSubject: MIME-Version: 1.0\n")).mime_version);
+}
+
+// Where the fields lie: all their lines, the last CR LF included.
+TEST(read_label, places_the_first_fields_on_all_their_lines) {
+  const std::string header = with_crlf(
+      "Subject: x\nContent-Type: text/plain;\n\tcharset=iso-2022-jp\nX-A: 1\n"
+      "Content-Transfer-Encoding:\n 7bit\nContent-Type: text/html\n");
+  const text_label label = read_label(header);
+  EXPECT_EQ(header.substr(label.content_type.begin, label.content_type.end - label.content_type.begin),
+            "Content-Type: text/plain;\r\n\tcharset=iso-2022-jp\r\n");
+  EXPECT_EQ(header.substr(label.charset_begin, label.charset_end - label.charset_begin), "iso-2022-jp");
+  const field_place& encoding = label.transfer_encoding_field;
+  EXPECT_EQ(header.substr(encoding.begin, encoding.end - encoding.begin), "Content-Transfer-Encoding:\r\n 7bit\r\n");
+}
+
+// The header written with a true label: every case of its Content-Type and
+// Content-Transfer-Encoding, byte for byte.
+TEST(write_true_label, writes_a_true_label_and_keeps_the_original) {
+  const struct {
+    const char* header;  // LF for CR LF
+    bool body_8bit;
+    const char* written;
+  } cases[] = {
+      // No Content-Type: the MIME fields go last.
+      {"From: a@example.jp\nSubject: \x8c\x8f\x96\xbc\n", false,
+       "From: a@example.jp\nSubject: \x8c\x8f\x96\xbc\n"
+       "MIME-Version: 1.0\nContent-Type: text/plain; charset=Shift_JIS\nContent-Transfer-Encoding: 8bit\n"},
+      {"Mime-Version: 1.0\nSubject: x\n", true,
+       "Mime-Version: 1.0\nSubject: x\nContent-Type: text/plain; charset=Shift_JIS\nContent-Transfer-Encoding: 8bit\n"},
+      {"Content-Transfer-Encoding: 7bit\nSubject: x\n", true,
+       "X-Original-Content-Transfer-Encoding: 7bit\nSubject: x\n"
+       "MIME-Version: 1.0\nContent-Type: text/plain; charset=Shift_JIS\nContent-Transfer-Encoding: 8bit\n"},
+      {"Content-Transfer-Encoding: 8bit\nSubject: x\n", true,
+       "Content-Transfer-Encoding: 8bit\nSubject: x\nMIME-Version: 1.0\nContent-Type: text/plain; charset=Shift_JIS\n"},
+      {"Content-Transfer-Encoding: quoted-printable\n", true,
+       "X-Original-Content-Transfer-Encoding: quoted-printable\n"
+       "MIME-Version: 1.0\nContent-Type: text/plain; charset=Shift_JIS\nContent-Transfer-Encoding: 8bit\n"},
+      {"", true, "MIME-Version: 1.0\nContent-Type: text/plain; charset=Shift_JIS\nContent-Transfer-Encoding: 8bit\n"},
+      // text/plain without a charset: one appended; no CTE: one after the original.
+      {"MIME-Version: 1.0\nContent-Type: text/plain\nSubject: x\n", true,
+       "MIME-Version: 1.0\nContent-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain\n"
+       "Content-Transfer-Encoding: 8bit\nSubject: x\n"},
+      {"Content-Type: text/plain (plain); format=flowed\n", false,
+       "Content-Type: text/plain (plain); format=flowed; charset=Shift_JIS\n"
+       "X-Original-Content-Type: text/plain (plain); format=flowed\nContent-Transfer-Encoding: 8bit\n"},
+      {"Content-Type:text/plain\n", true,
+       "Content-Type:text/plain; charset=Shift_JIS\nX-Original-Content-Type:text/plain\nContent-Transfer-Encoding: 8bit\n"},
+      // The charset replaced, quoted or not, the parameters after it kept.
+      {"Content-Type: text/plain; charset=us-ascii\nContent-Transfer-Encoding: 7bit\n", true,
+       "Content-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain; charset=us-ascii\n"
+       "Content-Transfer-Encoding: 8bit\nX-Original-Content-Transfer-Encoding: 7bit\n"},
+      {"Content-Type: text/plain; charset=\"ISO-2022-JP\"; format=flowed\nX-A: 1\nContent-Transfer-Encoding: 7bit\n"
+       "Subject: x\n",
+       true,
+       "Content-Type: text/plain; charset=Shift_JIS; format=flowed\n"
+       "X-Original-Content-Type: text/plain; charset=\"ISO-2022-JP\"; format=flowed\nX-A: 1\n"
+       "Content-Transfer-Encoding: 8bit\nX-Original-Content-Transfer-Encoding: 7bit\nSubject: x\n"},
+      {"Content-Type: text/plain; charset=iso-2022-jp-2\n", true,
+       "Content-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain; charset=iso-2022-jp-2\n"
+       "Content-Transfer-Encoding: 8bit\n"},
+      // Folded: the new field folded as the original, the charset on its continuation line.
+      {"Content-Type: text/plain;\n\tcharset=\"iso-2022-jp\"\nSubject: x\n", true,
+       "Content-Type: text/plain;\n\tcharset=Shift_JIS\nX-Original-Content-Type: text/plain;\n\tcharset=\"iso-2022-jp\"\n"
+       "Content-Transfer-Encoding: 8bit\nSubject: x\n"},
+      {"Content-Type: text/plain;\n format=flowed\n", true,
+       "Content-Type: text/plain;\n format=flowed; charset=Shift_JIS\nX-Original-Content-Type: text/plain;\n format=flowed\n"
+       "Content-Transfer-Encoding: 8bit\n"},
+      {"Content-Transfer-Encoding:\n 7bit\nContent-Type: text/plain\n", true,
+       "Content-Transfer-Encoding: 8bit\nX-Original-Content-Transfer-Encoding:\n 7bit\n"
+       "Content-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain\n"},
+      // Names in any case: the new fields in their usual case, the originals' names kept behind the prefix.
+      {"content-type: TEXT/PLAIN; CHARSET=ISO-2022-JP\ncontent-transfer-encoding: 7BIT\n", true,
+       "Content-Type: TEXT/PLAIN; CHARSET=Shift_JIS\nX-Original-content-type: TEXT/PLAIN; CHARSET=ISO-2022-JP\n"
+       "Content-Transfer-Encoding: 8bit\nX-Original-content-transfer-encoding: 7BIT\n"},
+      // Quoted-printable and base64: 8bit over an 8-bit body, kept over a 7-bit one.
+      {"Content-Type: text/plain; charset=iso-2022-jp\nContent-Transfer-Encoding: quoted-printable\n", true,
+       "Content-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain; charset=iso-2022-jp\n"
+       "Content-Transfer-Encoding: 8bit\nX-Original-Content-Transfer-Encoding: quoted-printable\n"},
+      {"Content-Type: text/plain; charset=iso-2022-jp\nContent-Transfer-Encoding: quoted-printable\n", false,
+       "Content-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain; charset=iso-2022-jp\n"
+       "Content-Transfer-Encoding: quoted-printable\n"},
+      {"Content-Type: text/plain; charset=iso-2022-jp\nContent-Transfer-Encoding: Base64\n", true,
+       "Content-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain; charset=iso-2022-jp\n"
+       "Content-Transfer-Encoding: 8bit\nX-Original-Content-Transfer-Encoding: Base64\n"},
+      {"Content-Type: text/plain; charset=iso-2022-jp\nContent-Transfer-Encoding: Base64\n", false,
+       "Content-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain; charset=iso-2022-jp\n"
+       "Content-Transfer-Encoding: Base64\n"},
+      // 8bit and binary stay.
+      {"Content-Type: text/plain; charset=iso-2022-jp\nContent-Transfer-Encoding: 8bit\n", true,
+       "Content-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain; charset=iso-2022-jp\n"
+       "Content-Transfer-Encoding: 8bit\n"},
+      {"Content-Transfer-Encoding: binary\nContent-Type: text/plain\n", true,
+       "Content-Transfer-Encoding: binary\nContent-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain\n"},
+      // Only the first Content-Type and CTE change; later ones are copied.
+      {"Content-Type: text/plain; charset=iso-2022-jp\nContent-Transfer-Encoding: 7bit\n"
+       "Content-Type: text/plain; charset=iso-2022-jp\nContent-Transfer-Encoding: 7bit\n",
+       true,
+       "Content-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain; charset=iso-2022-jp\n"
+       "Content-Transfer-Encoding: 8bit\nX-Original-Content-Transfer-Encoding: 7bit\n"
+       "Content-Type: text/plain; charset=iso-2022-jp\nContent-Transfer-Encoding: 7bit\n"},
+      // A value with no type to read.
+      {"Content-Type: (none)\n", true,
+       "Content-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: (none)\nContent-Transfer-Encoding: 8bit\n"},
+      // A Shift_JIS character whose second byte is '\' keeps the charset after it in reach.
+      {"Content-Type: text/plain; name=\"\x95\\\"; charset=iso-2022-jp\n", true,
+       "Content-Type: text/plain; name=\"\x95\\\"; charset=Shift_JIS\n"
+       "X-Original-Content-Type: text/plain; name=\"\x95\\\"; charset=iso-2022-jp\nContent-Transfer-Encoding: 8bit\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string header = with_crlf(c.header);
+    const std::string want = with_crlf(c.written);
+    const std::string got = relabelled(header, c.body_8bit);
+    EXPECT_EQ(got, want) << c.header << "\n" << difference(got, want);
+  }
+}
+
+// The fields around the label, raw Shift_JIS and folded ones among them, are copied byte for byte.
+TEST(write_true_label, copies_every_other_line_as_it_is) {
+  const std::string header = with_crlf(std::string("Return-Path: <a@example.jp>\nReceived: from x\n\tby y; Sat, 5 Apr 2003\n") +
+                                       std::string(raw_subject) +
+                                       "From: \x8e\x52\x93\x63 <a@example.jp>\nMIME-Version: 1.0\n"
+                                       "Content-Type: text/plain; charset=ISO-2022-JP\nX-Mailer: \x83\x5c\x83\x74\x83\x67\n");
+  const std::string want = with_crlf(std::string("Return-Path: <a@example.jp>\nReceived: from x\n\tby y; Sat, 5 Apr 2003\n") +
+                                     std::string(raw_subject) +
+                                     "From: \x8e\x52\x93\x63 <a@example.jp>\nMIME-Version: 1.0\n"
+                                     "Content-Type: text/plain; charset=Shift_JIS\n"
+                                     "X-Original-Content-Type: text/plain; charset=ISO-2022-JP\n"
+                                     "Content-Transfer-Encoding: 8bit\nX-Mailer: \x83\x5c\x83\x74\x83\x67\n");
+  const std::string got = relabelled(header, true);
+  EXPECT_EQ(got, want) << difference(got, want);
+}
+
+// A Content-Type as long as the hold, its charset at the far end: all of it
+// written again around the new charset, nothing cut at any bound.
+TEST(write_true_label, writes_a_field_as_long_as_the_hold) {
+  std::string parameters;
+  while (parameters.size() < 120 * 1024) parameters += ";\n x-p=\"\x95\\ aaaaaaaaaaaaaaaaaaaaaaaaaaa\"";
+  const std::string header = with_crlf("Subject: x\nContent-Type: text/plain" + parameters + ";\n charset=iso-2022-jp\n");
+  const std::string want = with_crlf("Subject: x\nContent-Type: text/plain" + parameters + ";\n charset=Shift_JIS\n" +
+                                     "X-Original-Content-Type: text/plain" + parameters + ";\n charset=iso-2022-jp\n" +
+                                     "Content-Transfer-Encoding: 8bit\n");
+  const std::string got = relabelled(header, true);
+  EXPECT_EQ(got, want) << difference(got, want);
+}
+
+}  // namespace
+}  // namespace cabinet2mbox
