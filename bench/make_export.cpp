@@ -408,8 +408,12 @@ public:
     out_.put(from.domain);
     out_.line(">");
     out_.line("MIME-Version: 1.0");
-    out_.line(japanese ? "Content-Type: text/plain; charset=Shift_JIS" : "Content-Type: text/plain; charset=us-ascii");
-    out_.line(japanese ? "Content-Transfer-Encoding: 8bit" : "Content-Transfer-Encoding: 7bit");
+    if (japanese) {
+      japanese_label();
+    } else {
+      out_.line("Content-Type: text/plain; charset=us-ascii");
+      out_.line("Content-Transfer-Encoding: 7bit");
+    }
     out_.end_line();
 
     body(japanese, to, reply);
@@ -445,6 +449,27 @@ private:
     const std::size_t i = random_.below(count_of(ascii_names));
     return {ascii_names[i], ascii_names[i], ascii_mailboxes[i], random_.pick(domains)};
   }
+  // Most Japanese mail of the time declared ISO-2022-JP, which the export
+  // holds as Shift_JIS all the same: 7 in 10 messages declare it (one
+  // CTE-less, two folded with the charset quoted on a continuation line),
+  // the rest Shift_JIS.
+  void japanese_label() {
+    const std::size_t kind = random_.below(10);
+    if (kind < 4) {
+      out_.line("Content-Type: text/plain; charset=iso-2022-jp");
+      out_.line("Content-Transfer-Encoding: 7bit");
+    } else if (kind < 5) {
+      out_.line("Content-Type: text/plain; charset=ISO-2022-JP");
+    } else if (kind < 7) {
+      out_.line("Content-Type: text/plain;");
+      out_.line("\tcharset=\"ISO-2022-JP\"");
+      out_.line("Content-Transfer-Encoding: 7bit");
+    } else {
+      out_.line("Content-Type: text/plain; charset=Shift_JIS");
+      out_.line("Content-Transfer-Encoding: 8bit");
+    }
+  }
+
   void mail_address(const person& p) {
     out_.put(p.mailbox);
     out_.put("@");
