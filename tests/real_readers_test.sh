@@ -30,11 +30,17 @@ end_case
 new_case python_mailbox
 if have python3; then
   python3 - "$mailbox" "$dir/subjects" "$dir/from-lines" <<'PY' || fail "python3 could not read the mailbox"
-import mailbox, sys
+import email.header, mailbox, sys
 box = mailbox.mbox(sys.argv[1], create=False)
-with open(sys.argv[2], "w") as subjects, open(sys.argv[3], "w") as from_lines:
+with open(sys.argv[2], "wb") as subjects, open(sys.argv[3], "w") as from_lines:
     for message in box:
-        print(message["Subject"].rstrip("\r"), file=subjects)
+        # A Subject of raw 8-bit bytes comes as a Header of unknown-8bit: its bytes, as Dovecot gives them.
+        subject = message["Subject"]
+        if isinstance(subject, email.header.Header):
+            subject = b"".join(part for part, _ in email.header.decode_header(subject))
+        else:
+            subject = subject.encode("ascii")
+        subjects.write(subject.rstrip(b"\r") + b"\n")
         print(message.get_from().rstrip("\r"), file=from_lines)
 PY
   expect_bytes "subjects" "$dir/subjects" "$subjects"
