@@ -32,14 +32,16 @@ archive=$(ls "$PWD/$build"/cabinet2mbox-*-windows-x64.zip)
 echo "archive: $archive"
 check=$(mktemp -d "$PWD/$build/package-check.XXXXXX")
 (cd "$check" && cmake -E tar xf "$archive")
-folder=$(basename "$archive" .zip)
+# The files lie at the archive's top, and nothing else does.
 for file in cabinet2mbox.exe readme.txt; do
-  [ -f "$check/$folder/$file" ] || { echo "the archive lacks $folder/$file"; exit 1; }
+  [ -f "$check/$file" ] || { echo "the archive lacks $file at its top"; exit 1; }
 done
+others=$(cd "$check" && find . -mindepth 1 ! -name cabinet2mbox.exe ! -name readme.txt)
+[ -z "$others" ] || { echo "the archive holds more than its two files: $others"; exit 1; }
 # The packaged (stripped) program converts the example as the tested one does.
 mkdir "$check/run"
 cp examples/nif.txt "$check/run/"
-(cd "$check/run" && bash "$session" run "$check/$folder/cabinet2mbox.exe" >/dev/null </dev/null)
+(cd "$check/run" && bash "$session" run "$check/cabinet2mbox.exe" >/dev/null </dev/null)
 cmp "$check/run/from.txt" examples/from.txt
 rm -rf "$check"
 echo "Windows build, tests and package: done"
