@@ -97,7 +97,6 @@ void read_content_type(std::string_view header, text_label& label) {
   }
   label.has_type = true;
   const bool text = is_name(v.substr(type_begin, i - type_begin), "text");
-  bool charset_found = false;
   std::string_view charset;
   // The subtype and the parameters: each ';' starts one, "name=value";
   // anything else between them is passed over, quoted strings and comments whole.
@@ -113,8 +112,8 @@ void read_content_type(std::string_view header, text_label& label) {
       i = after_space(v, i + 1);
       const std::size_t value_begin = i;
       i = i < v.size() && v[i] == '"' ? quoted_end(v, i) : token_end(v, i);
-      if (!charset_found && is_name(name, "charset")) {
-        charset_found = true;
+      if (!label.has_charset && is_name(name, "charset")) {
+        label.has_charset = true;
         label.charset_begin = offset + value_begin;
         label.charset_end = offset + i;
         charset = v.substr(value_begin, i - value_begin);
@@ -191,7 +190,7 @@ void put_new_content_type(std::string_view header, const text_label& label, head
   }
   out.put("Content-Type:");
   out.put(header.substr(field.value, label.charset_begin - field.value));
-  out.put(label.charset_begin == label.charset_end ? "; charset=Shift_JIS" : true_charset);
+  out.put(label.has_charset ? true_charset : "; charset=Shift_JIS");
   out.put(header.substr(label.charset_end, field.end - label.charset_end));
 }
 

@@ -34,11 +34,12 @@ struct text_label {
   bool mime_version = false;       // a MIME-Version field is there
   field_place content_type;        // the first Content-Type field
   field_place transfer_encoding_field;  // the first Content-Transfer-Encoding field
-  // In the first Content-Type: whether its type was readable, and where its
-  // first charset parameter's value lies (quotes included), or, with no
-  // charset (`charset_begin == charset_end`), where "; charset=..." goes:
+  // In the first Content-Type: whether its type was readable, whether it has
+  // a charset parameter, and where the first one's value lies (quotes
+  // included; it may be empty), or, with none, where "; charset=..." goes:
   // the end of the value, before the field's last CR LF.
   bool has_type = false;
+  bool has_charset = false;
   std::size_t charset_begin = 0;
   std::size_t charset_end = 0;
 };

@@ -185,6 +185,12 @@ TEST(write_true_label, writes_a_true_label_and_keeps_the_original) {
        "Content-Type: text/plain; charset=Shift_JIS; format=flowed\n"
        "X-Original-Content-Type: text/plain; charset=\"ISO-2022-JP\"; format=flowed\nX-A: 1\n"
        "Content-Transfer-Encoding: 8bit\nX-Original-Content-Transfer-Encoding: 7bit\nSubject: x\n"},
+      {"Content-Type: text/plain; charset=; format=flowed\n", true,
+       "Content-Type: text/plain; charset=Shift_JIS; format=flowed\n"
+       "X-Original-Content-Type: text/plain; charset=; format=flowed\nContent-Transfer-Encoding: 8bit\n"},
+      {"Content-Type: text/plain; charset=\"\"\n", true,
+       "Content-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain; charset=\"\"\n"
+       "Content-Transfer-Encoding: 8bit\n"},
       {"Content-Type: text/plain; charset=iso-2022-jp-2\n", true,
        "Content-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain; charset=iso-2022-jp-2\n"
        "Content-Transfer-Encoding: 8bit\n"},
