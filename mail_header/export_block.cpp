@@ -12,7 +12,6 @@ namespace cabinet2mbox {
 
 namespace {
 
-constexpr std::string_view full_width_colon = "\x81\x46";
 // 日付, 受信日時 (received at), 送信日時 (sent at).
 constexpr std::string_view date_labels[] = {"\x93\xfa\x95\x74", "\x8e\xf3\x90\x4d\x93\xfa\x8e\x9e",
                                             "\x91\x97\x90\x4d\x93\xfa\x8e\x9e"};
