@@ -21,11 +21,11 @@ expect_open_failure() {
   expect_bytes stdout "$dir/stdout" "$usage"
 }
 
-# The example converted: status 0, the expected mailbox, the summary for its 4 messages.
+# The example converted: status 0, the expected mailbox, the summary for its 5 messages.
 expect_example_converted() {
   expect_status 0
   expect_bytes mailbox "$dir/run/from.txt" "$example_out"
-  summary 4 >"$dir/expected-out"
+  summary 5 >"$dir/expected-out"
   expect_bytes stdout "$dir/stdout" "$dir/expected-out"
 }
 
@@ -133,7 +133,7 @@ while IFS='|' read -r name redirections expected_status expected_out expected_er
   expect_status "$expected_status"
   expect_bytes mailbox "$dir/run/from.txt" "$example_out"
   expect_bytes "the export" "$dir/run/nif.txt" "$example_in"
-  if [ "$expected_out" = summary ]; then summary 4 >"$dir/expected-out"; else : >"$dir/expected-out"; fi
+  if [ "$expected_out" = summary ]; then summary 5 >"$dir/expected-out"; else : >"$dir/expected-out"; fi
   expect_bytes stdout "$dir/stdout" "$dir/expected-out"
   [ "$expected_err" = - ] || expect_text stderr "$dir/stderr" "$expected_err"
   end_case

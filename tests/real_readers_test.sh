@@ -9,6 +9,8 @@ source "$(dirname "$0")/common.sh"
 subjects="$tests_dir/fixtures/example-subjects.txt"
 from_lines="$tests_dir/fixtures/example-from-lines.txt"
 received_times="$tests_dir/fixtures/example-received-times.txt"
+# The Subject and the body text each message must show, as JSON (UTF-8).
+texts="$tests_dir/fixtures/example-texts.json"
 count=$(wc -l <"$subjects")
 
 # A reader that is missing fails the run in CI and is skipped elsewhere.
@@ -45,6 +47,60 @@ with open(sys.argv[2], "wb") as subjects, open(sys.argv[3], "w") as from_lines:
 PY
   expect_bytes "subjects" "$dir/subjects" "$subjects"
   expect_bytes "From_ lines" "$dir/from-lines" "$from_lines"
+  end_case
+fi
+
+new_case python_email_texts
+# Each message as Python's email package reads it (policy=default), as a mail
+# program that honours the labels does: the text of its body part must be the
+# export's body text, read as Shift_JIS, without a U+FFFD; and a Subject held
+# as raw 8-bit bytes is read as Thunderbird reads it, in the charset its
+# Content-Type declares (Python's own header reading would make U+FFFD of it
+# under any label, so the raw bytes are taken from the header). One entry per
+# message in the fixture: the Subject as it must show, and the body text.
+if have python3; then
+  python3 - "$mailbox" "$texts" >"$dir/problems" 2>&1 <<'PY' || fail "the texts differ: $(cat "$dir/problems")"
+import email, email.policy, json, mailbox, re, sys
+box = mailbox.mbox(sys.argv[1], create=False)
+with open(sys.argv[2], encoding="utf-8") as fixture:
+    expected = json.load(fixture)
+problems = []
+keys = box.keys()
+if len(keys) != len(expected):
+    problems.append(f"{len(keys)} messages, {len(expected)} expected")
+for number, (key, want) in enumerate(zip(keys, expected), 1):
+    raw = box.get_bytes(key)
+    message = email.message_from_bytes(raw, policy=email.policy.default)
+    part = message.get_body(preferencelist=("plain",))
+    if part is None:
+        problems.append(f"message {number}: no text part")
+        continue
+    body = part.get_content()
+    if "\ufffd" in body:
+        problems.append(f"message {number}: U+FFFD in the body: {body!r}")
+    # Python's mbox does not unquote: one '>' comes off each quoted From line, as mboxrd readers take it.
+    body = re.sub(r"(?m)^>(>*From )", r"\1", body.replace("\r\n", "\n"))
+    if body != want["body"]:
+        problems.append(f"message {number}: body {body!r}, expected {want['body']!r}")
+    # A raw 8-bit Subject is read as Thunderbird reads it, in the charset of the Content-Type;
+    # an encoded one as Python decodes it.
+    header = raw.replace(b"\r\n", b"\n").split(b"\n\n", 1)[0]
+    field = re.search(rb"(?mi)^subject:[ \t]*(.*(?:\n[ \t].*)*)", header)
+    value = re.sub(rb"\n(?=[ \t])", b"", field.group(1)) if field else b""  # unfolded
+    if any(byte >= 0x80 for byte in value):
+        charset = message.get_content_charset()
+        try:
+            subject = value.decode(charset) if charset else f"(raw {value!r} under no charset)"
+        except (LookupError, UnicodeDecodeError):
+            subject = f"(raw {value!r} read in {charset})"
+    else:
+        subject = str(message["Subject"])
+    if subject != want["subject"]:
+        problems.append(f"message {number}: Subject {subject!r}, expected {want['subject']!r}")
+for problem in problems:
+    print(problem)
+sys.exit(1 if problems else 0)
+PY
   end_case
 fi
 
