@@ -62,7 +62,11 @@ int convert(int in, int out) {
   cabinet2mbox::mail_converter converter(mailbox);
   cabinet2mbox::line l{};
   while (reader.read_line(l)) converter.step(l);
-  if (reader.error() == 0) converter.finish();
+  if (reader.error() == 0) {
+    converter.finish();
+  } else {
+    converter.abandon();
+  }
   int write_error = mailbox.flush();
   if (::close(out) != 0 && write_error == 0) write_error = errno;
   const int read_error = reader.error();

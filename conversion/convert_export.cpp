@@ -15,7 +15,11 @@ conversion_result convert_export(line_reader& reader, line_writer& mailbox) {
     if (!reader.read_line(l)) break;
     converter.step(l);
   }
-  if (mailbox.error() == 0 && reader.error() == 0) converter.finish();
+  if (reader.error() != 0) {
+    converter.abandon();
+  } else if (mailbox.error() == 0) {
+    converter.finish();
+  }
   return {converter.message_count(), reader.error(), mailbox.error()};
 }
 

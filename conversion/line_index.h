@@ -4,12 +4,28 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace cabinet2mbox {
 
 // The most bytes one read takes.
 inline constexpr std::size_t read_buffer_size = 65536;
+
+// Whether `text` holds a byte of 0x80 or above: eight bytes a turn, for
+// bytes that no index covers.
+inline bool holds_8bit(std::string_view text) {
+  constexpr std::uint64_t high_bits = 0x8080808080808080u;
+  std::uint64_t any = 0;
+  std::size_t i = 0;
+  for (; text.size() - i >= 8; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    any |= word;
+  }
+  for (; i < text.size(); ++i) any |= static_cast<unsigned char>(text[i]);
+  return (any & high_bits) != 0 || (any & 0x80) != 0;
+}
 
 // Which kernel builds an index: the vector one where the target has SSE2
 // (else it is the portable one), or the portable one, a libc memchr() per

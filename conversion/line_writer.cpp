@@ -25,7 +25,7 @@ void line_writer::put_through(const char* data, std::size_t size) {
     if (used_ == capacity_ && flush() != 0) return;
     const std::size_t room = capacity_ - used_;
     const std::size_t take = size < room ? size : room;
-    std::memcpy(buffer_.get() + used_, data, take);
+    std::memcpy(buffer_ + used_, data, take);
     used_ += take;
     data += take;
     size -= take;
@@ -35,7 +35,7 @@ void line_writer::put_through(const char* data, std::size_t size) {
 int line_writer::flush() {
   std::size_t done = 0;
   while (error_ == 0 && done < used_) {
-    const io_result wrote = sink_.write_some(buffer_.get() + done, used_ - done);
+    const io_result wrote = sink_.write_some(buffer_ + done, used_ - done);
     if (wrote.error == EINTR) continue;
     if (wrote.error != 0) {
       error_ = wrote.error;

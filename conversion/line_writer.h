@@ -19,7 +19,7 @@ class line_writer {
 public:
   // The buffer is allocated once, here.
   explicit line_writer(byte_sink& sink, std::size_t buffer_size = mailbox_buffer_size)
-      : sink_(sink), buffer_(new char[buffer_size]), capacity_(buffer_size) {}
+      : sink_(sink), storage_(new char[buffer_size]), buffer_(storage_.get()), capacity_(buffer_size) {}
   line_writer(const line_writer&) = delete;
   line_writer& operator=(const line_writer&) = delete;
 
@@ -48,10 +48,30 @@ public:
   // The first write failure, or 0. After a failure nothing more is written.
   int error() const { return error_; }
 
+  // From now on what is written is held in `hold`, `capacity` bytes, not
+  // written out: the caller writes no more than hold_room().
+  void begin_hold(char* hold, std::size_t capacity) {
+    held_ = {buffer_, capacity_, used_};
+    buffer_ = hold;
+    capacity_ = capacity;
+    used_ = 0;
+  }
+  bool holding() const { return held_.buffer != nullptr; }
+  std::size_t hold_room() const { return capacity_ - used_; }
+  // Ends the hold; returns what it holds, for the caller to write where it belongs.
+  std::string_view end_hold() {
+    const std::string_view held(buffer_, used_);
+    buffer_ = held_.buffer;
+    capacity_ = held_.capacity;
+    used_ = held_.used;
+    held_ = {};
+    return held;
+  }
+
 private:
   void put(const char* data, std::size_t size) {
     if (size <= capacity_ - used_) {
-      std::memcpy(buffer_.get() + used_, data, size);
+      std::memcpy(buffer_ + used_, data, size);
       used_ += size;
       return;
     }
@@ -60,10 +80,16 @@ private:
   void put_through(const char* data, std::size_t size);
 
   byte_sink& sink_;
-  std::unique_ptr<char[]> buffer_;
+  std::unique_ptr<char[]> storage_;
+  char* buffer_;  // the buffer written into: storage_, or a hold
   std::size_t capacity_;
   std::size_t used_ = 0;
   int error_ = 0;
+  struct {
+    char* buffer = nullptr;
+    std::size_t capacity = 0;
+    std::size_t used = 0;
+  } held_;  // the mailbox's buffer while a hold takes its place
 };
 
 }  // namespace cabinet2mbox

@@ -5,21 +5,81 @@
 
 namespace cabinet2mbox {
 
-void mail_converter::release_header() {
+namespace {
+
+// The header's pieces as the label's writer gives them, through the quoting
+// writer as the held lines go: where a held line is quoted, the lines that
+// start in a piece are checked.
+class header_lines final : public header_out {
+public:
+  header_lines(quoting_writer& writer, bool needs_quoting) : writer_(writer), needs_quoting_(needs_quoting) {}
+  void put(std::string_view piece) override {
+    if (piece.empty()) return;
+    if (needs_quoting_) {
+      // The piece's first byte starts a line only after a piece that ended one.
+      std::size_t checked_from = 0;
+      if (!at_line_start_) {
+        const std::size_t lf = piece.find('\n');
+        checked_from = lf == std::string_view::npos ? piece.size() : lf + 1;
+        writer_.write_unquoted(piece.substr(0, checked_from));
+      }
+      if (checked_from < piece.size()) writer_.write_lines(piece.substr(checked_from));
+    } else {
+      writer_.write_unquoted(piece);
+    }
+    at_line_start_ = piece.back() == '\n';
+  }
+
+private:
+  quoting_writer& writer_;
+  bool needs_quoting_;
+  bool at_line_start_ = true;
+};
+
+}  // namespace
+
+void mail_converter::release_header(header_end end) {
+  const std::string_view held = hold_.held();
+  const std::string_view header = held.substr(0, hold_.whole_lines_size());
+  // A message whose first line is neither a field line nor blank has no
+  // header: fields put in front of it would make its first lines a header.
+  // Nor is a header cut by the hold's bound given fields at its end.
+  bool hold_message = false;
+  bool make_true = false;
+  if ((end == header_end::blank_line || !header.empty()) && end != header_end::too_long) {
+    label_ = read_label(header);
+    if (label_.seven_bit) {
+      if (holds_8bit(header) && !label_.encoded) {
+        make_true = true;
+      } else {
+        hold_message = true;  // the body decides
+      }
+    }
+  }
+  if (hold_message) {
+    if (!message_hold_) message_hold_.reset(new char[message_hold_size]);
+    mailbox_.begin_hold(message_hold_.get(), message_hold_size);
+  } else {
+    write_message_start(make_true, false);
+  }
+  // The start of a line still undecided: the piece that follows continues
+  // it. The held header is kept while the message is held.
+  if (header.size() < held.size()) copy(first_piece(held.data() + header.size(), held.size() - header.size()));
+  if (!mailbox_.holding()) hold_.clear();
+}
+
+void mail_converter::write_message_start(bool make_label_true, bool body_8bit) {
+  const std::string_view held_body = mailbox_.holding() ? mailbox_.end_hold() : std::string_view();
   char from_line[from_line_capacity];
   writer_.write_text({from_line, hold_.from_line(block_, from_line)});
-  // The whole lines are held as the mailbox gets them, unless one of them
-  // is to be quoted.
-  const std::string_view held = hold_.held();
-  const std::string_view whole = held.substr(0, hold_.whole_lines_size());
-  if (hold_.needs_quoting()) {
-    writer_.write_lines(whole);
+  const std::string_view header = hold_.held().substr(0, hold_.whole_lines_size());
+  header_lines out(writer_, hold_.needs_quoting());
+  if (make_label_true) {
+    write_true_label(header, label_, body_8bit, out);
   } else {
-    writer_.write_unquoted(whole);
+    out.put(header);
   }
-  // The start of a line still undecided: the piece that follows continues it.
-  if (whole.size() < held.size()) writer_.write_line(first_piece(held.data() + whole.size(), held.size() - whole.size()));
-  hold_.clear();
+  if (!held_body.empty()) writer_.write_unquoted(held_body);
 }
 
 }  // namespace cabinet2mbox

@@ -8,9 +8,11 @@
 #include "conversion/line_writer.h"
 #include "conversion/plain_run.h"
 #include "conversion/quoting_writer.h"
+#include "mail_header/charset_label.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace cabinet2mbox {
@@ -37,7 +39,7 @@ inline line_kind classify(const line& l) {
 
 class mail_converter {
 public:
-  explicit mail_converter(line_writer& mailbox) : writer_(mailbox) {}
+  explicit mail_converter(line_writer& mailbox) : mailbox_(mailbox), writer_(mailbox) {}
 
   // Applies one line: what the state does with it, and the next state.
   void step(const line& l) {
@@ -58,13 +60,13 @@ public:
         return;
       case converter_state::hold_header:
         if (kind == line_kind::blank) {
-          release_header();
+          release_header(header_end::blank_line);
           state_ = converter_state::held_blank;
           return;
         }
-        if (hold_.take(l) != header_hold::verdict::held) {
-          release_header();
-          writer_.write_line(l);
+        if (const header_hold::verdict verdict = hold_.take(l); verdict != header_hold::verdict::held) {
+          release_header(verdict == header_hold::verdict::too_long ? header_end::too_long : header_end::other_line);
+          copy(l);
           state_ = converter_state::copy_body;
         }
         return;
@@ -73,15 +75,19 @@ public:
           state_ = converter_state::held_blank;
           return;
         }
-        writer_.write_line(l);
+        copy(l);
         return;
       case converter_state::held_blank:
-        writer_.write_line_end();
         if (kind == line_kind::separator) {
+          end_message();
+          writer_.write_line_end();
           ++message_count_;
           state_ = converter_state::seek_message;
-        } else if (kind != line_kind::blank) {
-          writer_.write_line(l);
+          return;
+        }
+        copy_line_end();
+        if (kind != line_kind::blank) {
+          copy(l);
           state_ = converter_state::copy_body;
         }
         return;
@@ -97,7 +103,7 @@ public:
       case converter_state::copy_body: {
         if (!writer_.line_done()) return 0;
         const std::size_t run = plain_run_size(bytes);
-        if (run > 0) writer_.write_unquoted(bytes.bytes().substr(0, run));
+        if (run > 0) copy_run(bytes, run);
         return run;
       }
       case converter_state::hold_header:
@@ -110,24 +116,80 @@ public:
     return 0;
   }
 
-  // At the end of the input: writes a header still held, and what is held
-  // of a last line that was cut short while it could still have turned out
-  // to be quoted.
+  // At the end of the input: writes a header still held, a message held
+  // until its label is known, and what is held of a last line that was cut
+  // short while it could still have turned out to be quoted.
   void finish() {
-    if (state_ == converter_state::hold_header) release_header();
+    if (state_ == converter_state::hold_header) release_header(header_end::input_end);
+    end_message();
     writer_.finish();
+  }
+  // After a failed read: a message held until its label is known is not
+  // written, so that the mailbox is what it would have been up to there.
+  void abandon() {
+    if (mailbox_.holding()) mailbox_.end_hold();
   }
 
   std::int64_t message_count() const { return message_count_; }
 
-private:
-  // Writes the From_ line that the header held and the export's header block
-  // give, then the lines held.
-  void release_header();
+  // The most bytes of a message held until its label is known.
+  static constexpr std::size_t message_hold_size = std::size_t{1} << 20;
 
+private:
+  enum class header_end { blank_line, other_line, too_long, input_end };
+
+  // Writes the From_ line and the header, or holds the message when its
+  // label's truth is not yet known (see charset_label.h).
+  void release_header(header_end end);
+  // Writes the From_ line and the held header, its label made true or not
+  // (`body_8bit`: its body has a byte of 0x80 or above), then what the
+  // message has held.
+  void write_message_start(bool make_label_true, bool body_8bit);
+  // Ends the hold of a message: the label is made true when its body has
+  // 8-bit text, and kept otherwise.
+  void decide(bool body_8bit) {
+    write_message_start(body_8bit, body_8bit);
+    hold_.clear();
+  }
+  // At a message's end: a message still held keeps its label.
+  void end_message() {
+    if (mailbox_.holding()) decide(false);
+  }
+
+  // A message line, a blank one, or a run of them. While the message is
+  // held, a byte of 0x80 or above decides its label, and so does a hold
+  // that would pass its size.
+  void copy(const line& l) {
+    if (mailbox_.holding()) {
+      if (holds_8bit(l.view())) {
+        decide(true);
+      } else if (l.size + 2 + writer_.held_prefix_size() > mailbox_.hold_room()) {
+        decide(false);
+      }
+    }
+    writer_.write_line(l);
+  }
+  void copy_line_end() {
+    if (mailbox_.holding() && mailbox_.hold_room() < 2) decide(false);
+    writer_.write_line_end();
+  }
+  void copy_run(const indexed_view& bytes, std::size_t run) {
+    if (mailbox_.holding()) {
+      if (bytes.has_8bit(0, run)) {
+        decide(true);
+      } else if (run > mailbox_.hold_room()) {
+        decide(false);
+      }
+    }
+    writer_.write_unquoted(bytes.bytes().substr(0, run));
+  }
+
+  line_writer& mailbox_;
   quoting_writer writer_;
   export_block block_;
   header_hold hold_;
+  text_label label_{};
+  std::unique_ptr<char[]> message_hold_;  // allocated when a message is first held
   converter_state state_ = converter_state::seek_message;
   std::int64_t message_count_ = 0;
 };

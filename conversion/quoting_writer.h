@@ -34,6 +34,9 @@ public:
 
   // Whether the last line was written whole: nothing of it waits for the next piece.
   bool line_done() const { return !undecided_; }
+  // The most bytes that the next piece's line writes besides its own: what
+  // is held of the line's start, and one more '>'.
+  std::uint64_t held_prefix_size() const { return (undecided_ ? match_.quotes() + match_.from_size() : 0) + 1; }
   // Writes whole lines that the rule leaves as they are, as read.
   void write_unquoted(std::string_view lines) { out_.write_raw(lines); }
 

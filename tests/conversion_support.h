@@ -48,7 +48,11 @@ inline pass_result convert_line_by_line(std::string_view input, std::vector<std:
   mail_converter converter(mailbox);
   line l{};
   while (reader.read_line(l)) converter.step(l);
-  if (reader.error() == 0) converter.finish();
+  if (reader.error() == 0) {
+    converter.finish();
+  } else {
+    converter.abandon();
+  }
   const int flush_error = mailbox.flush();
   return {sink.written, converter.message_count(), reader.error(), mailbox.error(), flush_error};
 }

@@ -53,6 +53,8 @@ const std::vector<conversion_case>& cases() {
     return out + "X: " + repeat("h", size - out.size() - 4) + "\n";
   };
   const std::string from_a = "From a@b.jp Thu Jan  1 00:00:00 1970 +0000\n";
+  const std::string kanji = "\x8a\xbf\x8e\x9a";  // 漢字
+  const std::string mime_fields = "MIME-Version: 1.0\nContent-Type: text/plain; charset=Shift_JIS\nContent-Transfer-Encoding: 8bit\n";
   static const std::vector<conversion_case> table = {
       {"empty input", "", "", 0},
       {"no marker line", "text\n\nmore\n" + sep, "", 0},
@@ -133,6 +135,50 @@ const std::vector<conversion_case>& cases() {
       {"each message its own block",
        marker + "\x93\xfa\x95\x74: 2003/12/01 09:41\n\na\n\n" + sep + head + "b\n\n" + sep,
        "From MAILER-DAEMON Mon Dec  1 00:41:00 2003 +0000\na\n\n" + from + "b\n\n", 2},
+      // A message with 8-bit text under a 7-bit label gets a true one; the
+      // original fields follow as X-Original-.
+      {"ISO-2022-JP over Shift_JIS text",
+       head + "From: a@b.jp\nContent-Type: text/plain; charset=\"ISO-2022-JP\"\nContent-Transfer-Encoding: 7bit\n\n" + kanji + "\n\n" + sep,
+       from_a + "From: a@b.jp\nContent-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain; charset=\"ISO-2022-JP\"\n"
+                "Content-Transfer-Encoding: 8bit\nX-Original-Content-Transfer-Encoding: 7bit\n\n" + kanji + "\n\n", 1},
+      {"ISO-2022-JP over 7-bit text is left alone",
+       head + "From: a@b.jp\nContent-Type: text/plain; charset=ISO-2022-JP\n\nascii\n\n" + sep,
+       from_a + "From: a@b.jp\nContent-Type: text/plain; charset=ISO-2022-JP\n\nascii\n\n", 1},
+      {"no MIME fields and a raw Shift_JIS Subject",
+       head + "From: a@b.jp\nSubject: " + kanji + "\n\nascii\n\n" + sep,
+       from_a + "From: a@b.jp\nSubject: " + kanji + "\n" + mime_fields + "\nascii\n\n", 1},
+      {"8-bit text after many 7-bit lines and blank ones",
+       head + "From: a@b.jp\n\n" + repeat("line\n\n", 300) + "-\n" + kanji + "\n\n" + sep,
+       from_a + "From: a@b.jp\n" + mime_fields + "\n" + repeat("line\n\n", 300) + "-\n" + kanji + "\n\n", 1},
+      {"8-bit text in a later piece of a long line",
+       head + "From: a@b.jp\n\n" + x2047 + x2047 + kanji + "\n\n" + sep,
+       from_a + "From: a@b.jp\n" + mime_fields + "\n" + x2047 + x2047 + kanji + "\n\n", 1},
+      {"an empty header gets the fields", head + "\n" + kanji + "\n\n" + sep, from + mime_fields + "\n" + kanji + "\n\n", 1},
+      {"no mail header at all is left alone", head + kanji + "\nFrom: a@b.jp\n\n" + sep, from + kanji + "\nFrom: a@b.jp\n\n", 1},
+      {"a label of Shift_JIS is true", head + "Content-Type: text/plain; charset=x-sjis\n\n" + kanji + "\n\n" + sep,
+       from + "Content-Type: text/plain; charset=x-sjis\n\n" + kanji + "\n\n", 1},
+      {"multipart keeps its label", head + "Content-Type: multipart/mixed; boundary=b\n\n--b\n\n" + kanji + "\n--b--\n\n" + sep,
+       from + "Content-Type: multipart/mixed; boundary=b\n\n--b\n\n" + kanji + "\n--b--\n\n", 1},
+      {"quoted-printable over 7-bit text, 8-bit header",
+       head + "Subject: " + kanji + "\nContent-Type: text/plain; charset=us-ascii\nContent-Transfer-Encoding: quoted-printable\n\n=1B$B\n\n" + sep,
+       from + "Subject: " + kanji + "\nContent-Type: text/plain; charset=us-ascii\nContent-Transfer-Encoding: quoted-printable\n\n=1B$B\n\n", 1},
+      {"base64 over 8-bit text",
+       head + "Content-Type: text/plain\nContent-Transfer-Encoding: BASE64\n\n" + kanji + "\n\n" + sep,
+       from + "Content-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain\nContent-Transfer-Encoding: 8bit\n"
+              "X-Original-Content-Transfer-Encoding: BASE64\n\n" + kanji + "\n\n", 1},
+      {"only the first Content-Type counts",
+       head + "Content-Type: text/plain; charset=Shift_JIS\nContent-Type: text/plain; charset=iso-2022-jp\n\n" + kanji + "\n\n" + sep,
+       from + "Content-Type: text/plain; charset=Shift_JIS\nContent-Type: text/plain; charset=iso-2022-jp\n\n" + kanji + "\n\n", 1},
+      {"a folded Content-Type and a quoted header line",
+       head + "From : a@b.jp\nContent-Type: text/plain;\n\tcharset=us-ascii\n\n" + kanji + "\n\n" + sep,
+       from_a + ">From : a@b.jp\nContent-Type: text/plain;\n\tcharset=Shift_JIS\nX-Original-Content-Type: text/plain;\n\tcharset=us-ascii\n"
+                "Content-Transfer-Encoding: 8bit\n\n" + kanji + "\n\n", 1},
+      {"a message the input ends in keeps its label", head + "From: a@b.jp\n\nascii", from_a + "From: a@b.jp\n\nascii", 0},
+      {"a message the input ends in, with 8-bit text", head + "From: a@b.jp\n\n" + kanji,
+       from_a + "From: a@b.jp\n" + mime_fields + "\n" + kanji, 0},
+      {"8-bit text past the hold's bound changes nothing",
+       head + "From: a@b.jp\n\n" + repeat(repeat("a", 1023) + "\n", 1025) + kanji + "\n\n" + sep,
+       from_a + "From: a@b.jp\n\n" + repeat(repeat("a", 1023) + "\n", 1025) + kanji + "\n\n", 1},
       // A line longer than the line buffer is one line, wherever it is cut.
       {"2047-byte line in the header block", marker + x2047 + "\nh\n\na\n\n" + sep, from + "a\n\n", 1},
       {"4094-byte line in the header block", marker + x2047 + x2047 + "\nh\n\na\n\n" + sep, from + "a\n\n", 1},
