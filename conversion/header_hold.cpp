@@ -1,7 +1,7 @@
 // header_hold: telling field and continuation lines from the rest, piece by piece or from the read's index, and holding them.
 #include "conversion/header_hold.h"
 
-#include "conversion/field_line.h"
+#include "mail_header/field_line.h"
 
 #include <cstring>
 
@@ -13,6 +13,7 @@ void header_hold::clear() {
   field_cut_ = false;
   scan_ = line_scan::line_start;
   fields_ = header_fields{};
+  label_fields_ = label_fields{};
   field_open_ = false;
 }
 
@@ -58,17 +59,37 @@ std::size_t header_hold::scan(std::string_view text) {
 
 void header_hold::close_field(std::size_t end) {
   if (!field_open_) return;
-  fields_.add(open_field_, {buffer_.get() + value_start_, end - value_start_});
   field_open_ = false;
+  switch (open_field_) {
+    case field_name::content_type:
+      label_fields_.content_type = {field_start_, end, value_start_};
+      return;
+    case field_name::content_transfer_encoding:
+      label_fields_.transfer_encoding = {field_start_, end, value_start_};
+      return;
+    case field_name::return_path:
+    case field_name::sender:
+    case field_name::from:
+    case field_name::date:
+    case field_name::received:
+    case field_name::mime_version:
+    case field_name::other:
+      fields_.add(open_field_, {buffer_.get() + value_start_, end - value_start_});
+      return;
+  }
 }
 
-std::size_t header_hold::from_line(const export_block& block, char (&out)[from_line_capacity]) {
+void header_hold::close_open_field() {
   if (field_cut_) {
     field_open_ = false;
   } else {
     // A field line that the input ended in counts; an undecided line does not.
     close_field(scan_ == line_scan::header_line ? size_ : line_start_);
   }
+}
+
+std::size_t header_hold::from_line(const export_block& block, char (&out)[from_line_capacity]) {
+  close_open_field();
   return fields_.from_line(block, out);
 }
 
@@ -113,12 +134,31 @@ header_hold::verdict header_hold::take(const line& l) {
 
 void header_hold::open_field(std::size_t line_at, field_name name, std::size_t value_at) {
   close_field(line_at);
-  // Only the fields the From_ line reads are kept.
-  if (name != field_name::other) {
-    open_field_ = name;
-    value_start_ = value_at;
-    field_open_ = true;
+  // Only the fields the header is read for are kept, and of those that say
+  // what its text is, the first.
+  switch (name) {
+    case field_name::other:
+      return;
+    case field_name::mime_version:
+      label_fields_.mime_version = true;
+      return;
+    case field_name::content_type:
+      if (label_fields_.content_type.found()) return;
+      break;
+    case field_name::content_transfer_encoding:
+      if (label_fields_.transfer_encoding.found()) return;
+      break;
+    case field_name::return_path:
+    case field_name::sender:
+    case field_name::from:
+    case field_name::date:
+    case field_name::received:
+      break;
   }
+  open_field_ = name;
+  field_start_ = line_at;
+  value_start_ = value_at;
+  field_open_ = true;
 }
 
 std::size_t header_hold::take_lines(const indexed_view& bytes) {

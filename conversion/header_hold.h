@@ -4,6 +4,7 @@
 #include "conversion/line.h"
 #include "conversion/from_quoting.h"
 #include "conversion/line_index.h"
+#include "mail_header/charset_label.h"
 #include "mail_header/export_block.h"
 #include "mail_header/header_fields.h"
 
@@ -53,6 +54,13 @@ public:
   // own header block. After a line too long to hold, a field that it would
   // have continued is cut short: it gives nothing.
   std::size_t from_line(const export_block& block, char (&out)[from_line_capacity]);
+  // Where the whole lines held have their Content-Type and
+  // Content-Transfer-Encoding fields (the first of each), and whether a
+  // MIME-Version field; offsets into held().
+  const label_fields& label_fields_held() {
+    close_open_field();
+    return label_fields_;
+  }
 
   void clear();
 
@@ -70,6 +78,8 @@ private:
   void open_field(std::size_t line_at, field_name name, std::size_t value_at);
   // The open field's value ends at `end`.
   void close_field(std::size_t end);
+  // Closes the open field where the lines held end.
+  void close_open_field();
   // Notes whether the held line at `line_at` is one the mailbox quotes.
   void note_quoting(std::size_t line_at) {
     const char* const start = buffer_.get() + line_at;
@@ -90,7 +100,9 @@ private:
   header_fields fields_;
   bool field_cut_ = false;  // the line too long to hold would have continued the open field
   field_name open_field_ = field_name::other;  // the field whose value runs from value_start_
+  std::size_t field_start_ = 0;                // its first line
   std::size_t value_start_ = 0;
+  label_fields label_fields_;
   bool field_open_ = false;
 };
 

@@ -47,7 +47,7 @@ void mail_converter::release_header(header_end end) {
   bool hold_message = false;
   bool make_true = false;
   if ((end == header_end::blank_line || !header.empty()) && end != header_end::too_long) {
-    label_ = read_label(header);
+    label_ = label_of(header, hold_.label_fields_held());
     if (label_.seven_bit) {
       if (holds_8bit(header) && !label_.encoded) {
         make_true = true;

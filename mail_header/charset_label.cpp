@@ -1,6 +1,7 @@
 // charset_label: reading a header's Content-Type and Content-Transfer-Encoding, and writing the header again with a true Shift_JIS label.
 #include "mail_header/charset_label.h"
 
+#include "mail_header/field_line.h"
 #include "mail_header/header_fields.h"
 #include "mail_header/value_text.h"
 
@@ -21,9 +22,6 @@ constexpr auto token_bytes = [] {
 }();
 inline bool is_token_byte(char c) { return token_bytes[static_cast<unsigned char>(c)]; }
 
-// A field name byte: printable ASCII other than ':'.
-inline bool is_name_byte(char c) { return c > 0x20 && c < 0x7f && c != ':'; }
-inline bool is_fold_byte(char c) { return c == ' ' || c == '\t'; }
 // Space inside a value: a fold's CR LF and the space or tab after it too.
 inline bool is_value_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -196,8 +194,8 @@ void put_new_content_type(std::string_view header, const text_label& label, head
 
 }  // namespace
 
-text_label read_label(std::string_view header) {
-  text_label label;
+label_fields find_label_fields(std::string_view header) {
+  label_fields fields;
   field_place* open = nullptr;  // the field whose continuation lines are looked for
   std::size_t at = 0;
   while (at < header.size()) {
@@ -209,20 +207,28 @@ text_label read_label(std::string_view header) {
       continue;
     }
     open = nullptr;
-    std::size_t i = at;
-    while (i < end && is_name_byte(header[i])) ++i;
+    std::size_t i = at + name_bytes_size(header.data() + at, end - at);
     const std::string_view name = header.substr(at, i - at);
     while (i < end && is_fold_byte(header[i])) ++i;
     if (!name.empty() && i < end && header[i] == ':') {
       field_place* field = nullptr;
-      if (name.size() == 12) {
-        if (is_name(name, "content-type")) {
-          field = &label.content_type;
-        } else if (is_name(name, "mime-version")) {
-          label.mime_version = true;
-        }
-      } else if (name.size() == 25 && is_name(name, "content-transfer-encoding")) {
-        field = &label.transfer_encoding_field;
+      switch (field_name_of(name)) {
+        case field_name::content_type:
+          field = &fields.content_type;
+          break;
+        case field_name::content_transfer_encoding:
+          field = &fields.transfer_encoding;
+          break;
+        case field_name::mime_version:
+          fields.mime_version = true;
+          break;
+        case field_name::return_path:
+        case field_name::sender:
+        case field_name::from:
+        case field_name::date:
+        case field_name::received:
+        case field_name::other:
+          break;
       }
       if (field != nullptr && !field->found()) {
         *field = {at, end, i + 1};
@@ -231,6 +237,14 @@ text_label read_label(std::string_view header) {
     }
     at = end;
   }
+  return fields;
+}
+
+text_label label_of(std::string_view header, const label_fields& fields) {
+  text_label label;
+  label.mime_version = fields.mime_version;
+  label.content_type = fields.content_type;
+  label.transfer_encoding_field = fields.transfer_encoding;
   if (label.content_type.found()) read_content_type(header, label);
   if (label.transfer_encoding_field.found()) {
     label.encoding = encoding_of(header, label.transfer_encoding_field);
@@ -238,6 +252,8 @@ text_label read_label(std::string_view header) {
   }
   return label;
 }
+
+text_label read_label(std::string_view header) { return label_of(header, find_label_fields(header)); }
 
 void write_true_label(std::string_view header, const text_label& label, bool body_8bit, header_out& out) {
   const field_place& type = label.content_type;

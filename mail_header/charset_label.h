@@ -44,6 +44,18 @@ struct text_label {
   std::size_t charset_end = 0;
 };
 
+// Where a header's Content-Type and Content-Transfer-Encoding fields lie
+// (the first of each), and whether it has a MIME-Version field.
+struct label_fields {
+  field_place content_type;
+  field_place transfer_encoding;
+  bool mime_version = false;
+};
+// Finds them in one pass over the lines of `header`.
+label_fields find_label_fields(std::string_view header);
+// The label that those fields of `header` give.
+text_label label_of(std::string_view header, const label_fields& fields);
+
 // Reads the label of `header` in one pass over its lines. Field names
 // compare in any case; a field folded over several lines is one field; only
 // the first Content-Type and Content-Transfer-Encoding count.

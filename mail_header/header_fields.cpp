@@ -24,6 +24,9 @@ void header_fields::add(field_name name, std::string_view value) {
       if (!first) first = value;
       return;
     }
+    case field_name::content_type:
+    case field_name::content_transfer_encoding:
+    case field_name::mime_version:
     case field_name::other:
       return;
   }

@@ -11,7 +11,19 @@
 namespace cabinet2mbox {
 
 // The fields of a mail header that its From_ line is made from.
-enum class field_name { return_path, sender, from, date, received, other };
+// The fields a header is read for: those its From_ line is made from, and
+// those that say what its text is (charset_label.h).
+enum class field_name {
+  return_path,
+  sender,
+  from,
+  date,
+  received,
+  content_type,
+  content_transfer_encoding,
+  mime_version,
+  other
+};
 // A byte with bit 5 set: a letter in lower case. No other byte turns into a
 // lower-case letter so; a CR turns into '-'.
 inline unsigned lowered(char c) { return static_cast<unsigned char>(c) | 0x20u; }
@@ -37,6 +49,12 @@ inline field_name field_name_of(std::string_view name) {
       return is_name(name, "received") ? field_name::received : field_name::other;
     case 11:
       return is_name(name, "return-path") ? field_name::return_path : field_name::other;
+    case 12:
+      return is_name(name, "content-type")   ? field_name::content_type
+             : is_name(name, "mime-version") ? field_name::mime_version
+                                             : field_name::other;
+    case 25:
+      return is_name(name, "content-transfer-encoding") ? field_name::content_transfer_encoding : field_name::other;
     default:
       return field_name::other;
   }

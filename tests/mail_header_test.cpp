@@ -1,8 +1,9 @@
 // Tests of what a message's own header gives its From_ line: dates, addresses, and the line itself.
-#include "conversion/field_line.h"
+#include "mail_header/field_line.h"
 #include "conversion/header_hold.h"
 #include "conversion_support.h"
 #include "mail_header/address.h"
+#include "mail_header/charset_label.h"
 #include "mail_header/export_block.h"
 #include "mail_header/from_line.h"
 #include "mail_header/header_fields.h"
@@ -667,12 +668,27 @@ struct hold_state {
   std::size_t whole_size;
   bool needs_quoting;
   std::string from_line;
+  std::size_t label_fields[7];  // where the Content-Type and Content-Transfer-Encoding lie, and MIME-Version
   friend bool operator==(const hold_state&, const hold_state&) = default;
 };
 hold_state state_of(header_hold& hold) {
+  const label_fields& fields = hold.label_fields_held();
+  // The hold finds the fields that a search of the lines it holds finds.
+  const label_fields found = find_label_fields(hold.held().substr(0, hold.whole_lines_size()));
+  EXPECT_TRUE(fields.content_type.begin == found.content_type.begin && fields.content_type.end == found.content_type.end &&
+              fields.content_type.value == found.content_type.value &&
+              fields.transfer_encoding.begin == found.transfer_encoding.begin &&
+              fields.transfer_encoding.end == found.transfer_encoding.end &&
+              fields.transfer_encoding.value == found.transfer_encoding.value && fields.mime_version == found.mime_version)
+      << testing::hex(hold.held());
   char out[from_line_capacity];
   const std::size_t size = hold.from_line(export_block{}, out);
-  return {std::string(hold.held()), hold.whole_lines_size(), hold.needs_quoting(), std::string(out, size)};
+  return {std::string(hold.held()),
+          hold.whole_lines_size(),
+          hold.needs_quoting(),
+          std::string(out, size),
+          {fields.content_type.begin, fields.content_type.end, fields.content_type.value, fields.transfer_encoding.begin,
+           fields.transfer_encoding.end, fields.transfer_encoding.value, fields.mime_version}};
 }
 
 // Which lines at the start of a read the hold takes in one go, from the
@@ -704,6 +720,10 @@ TEST(header_hold, takes_the_lines_a_header_holds_from_the_index) {
       {"", "n" + long_name + ":x\r\n", 0},
       {"", "From : a@b.jp\r\n>From: c\r\nSender: <e@f.jp>\r\n", 43},  // lines the mailbox quotes
       {"", "Fromage: x\r\n>>From:\r\n", 21},
+      // The fields that say what the text is, folded, repeated, in any case.
+      {"", "MIME-version: 1.0\r\ncontent-TYPE: text/plain;\r\n\tcharset=us-ascii\r\nContent-Type: x/y\r\n"
+           "Content-Transfer-Encoding :\r\n 7bit\r\nSubject: s\r\n", 132},
+      {"Subject: s\nContent-Type: text/plain\n", "\tcharset=iso-2022-jp\r\nContent-Transfer-Encoding: 7bit\r\n", 55},
       // Room counts each line with its CR LF as one byte.
       {filler(8), "A:1\r\nB:2\r\n", 10},
       {filler(7), "A:1\r\nB:2\r\n", 5},
