@@ -46,7 +46,8 @@ void mail_converter::release_header(header_end end) {
   // Nor is a header cut by the hold's bound given fields at its end.
   bool hold_message = false;
   bool make_true = false;
-  if ((end == header_end::blank_line || !header.empty()) && end != header_end::too_long) {
+  if (labels_ == charset_labels::made_true && (end == header_end::blank_line || !header.empty()) &&
+      end != header_end::too_long) {
     label_ = label_of(header, hold_.label_fields_held());
     if (label_.seven_bit) {
       if (holds_8bit(header) && !label_.encoded) {

@@ -37,9 +37,14 @@ inline line_kind classify(const line& l) {
   return line_kind::other;
 }
 
+// Whether messages with 8-bit text under a 7-bit label get a true one (the
+// program's way), or keep theirs (a pass to compare with).
+enum class charset_labels { made_true, kept };
+
 class mail_converter {
 public:
-  explicit mail_converter(line_writer& mailbox) : mailbox_(mailbox), writer_(mailbox) {}
+  explicit mail_converter(line_writer& mailbox, charset_labels labels = charset_labels::made_true)
+      : mailbox_(mailbox), writer_(mailbox), labels_(labels) {}
 
   // Applies one line: what the state does with it, and the next state.
   void step(const line& l) {
@@ -186,6 +191,7 @@ private:
 
   line_writer& mailbox_;
   quoting_writer writer_;
+  charset_labels labels_;
   export_block block_;
   header_hold hold_;
   text_label label_{};

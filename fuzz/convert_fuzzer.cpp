@@ -147,6 +147,96 @@ void check_mailbox(std::string_view export_text, const pass_result& out) {
   if (from_lines != out.count && from_lines != out.count + 1) fail("From lines and messages counted disagree", 0);
 }
 
+
+// The mailbox's messages: each From_ line, its header lines up to the first
+// blank line, and the rest of it. Lines keep their CR LF.
+struct mailbox_message {
+  std::string_view from_line;
+  std::vector<std::string_view> header;
+  std::string_view rest;
+};
+std::vector<mailbox_message> messages_of(std::string_view mailbox) {
+  std::vector<mailbox_message> messages;
+  std::size_t at = 0;
+  bool in_header = false;
+  std::size_t rest_start = 0;
+  while (at < mailbox.size()) {
+    const std::size_t lf = mailbox.find('\n', at);
+    const std::size_t end = lf == std::string_view::npos ? mailbox.size() : lf + 1;
+    const std::string_view line = mailbox.substr(at, end - at);
+    if (line.starts_with("From ")) {
+      if (!messages.empty() && !in_header) messages.back().rest = mailbox.substr(rest_start, at - rest_start);
+      messages.push_back({line, {}, {}});
+      in_header = true;
+    } else if (in_header && (line == "\r\n" || line == "\n")) {
+      in_header = false;
+      rest_start = at;
+    } else if (in_header) {
+      messages.back().header.push_back(line);
+    }
+    at = end;
+  }
+  if (!messages.empty() && !in_header) messages.back().rest = mailbox.substr(rest_start);
+  return messages;
+}
+
+bool starts_with_name(std::string_view line, std::string_view name) {
+  if (line.size() < name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if ((static_cast<unsigned char>(line[i]) | 0x20u) != static_cast<unsigned char>(name[i])) return false;
+  }
+  return true;
+}
+
+// Whether header `made` is header `kept` with only what a true label adds:
+// each line of `kept` is in `made` in order, as it is or with "X-Original-"
+// in front of it, and every other line of `made` belongs to a
+// Content-Type, Content-Transfer-Encoding or MIME-Version field.
+bool only_label_lines_added(const std::vector<std::string_view>& kept, const std::vector<std::string_view>& made) {
+  std::vector<char> added(made.size());
+  bool in_added = false;
+  for (std::size_t j = 0; j < made.size(); ++j) {
+    const std::string_view line = made[j];
+    if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+      added[j] = in_added;
+      continue;
+    }
+    in_added = starts_with_name(line, "content-type:") || starts_with_name(line, "content-transfer-encoding:") ||
+               starts_with_name(line, "mime-version:");
+    added[j] = in_added;
+  }
+  const auto matches = [](std::string_view kept_line, std::string_view made_line) {
+    return made_line == kept_line || (made_line.starts_with("X-Original-") && made_line.substr(11) == kept_line);
+  };
+  // fits[i][j]: kept[i, n) fits into made[j, m).
+  const std::size_t n = kept.size(), m = made.size();
+  std::vector<std::vector<char>> fits(n + 1, std::vector<char>(m + 1, 0));
+  fits[n][m] = 1;
+  for (std::size_t j = m; j-- > 0;) fits[n][j] = added[j] && fits[n][j + 1];
+  for (std::size_t i = n; i-- > 0;) {
+    for (std::size_t j = m; j-- > 0;) {
+      fits[i][j] = (added[j] && fits[i][j + 1]) || (matches(kept[i], made[j]) && fits[i + 1][j + 1]);
+    }
+  }
+  return fits[0][0] != 0;
+}
+
+// A message whose label was made true differs from the same message with
+// its label kept only in the header lines that the true label adds.
+void check_labels(const pass_result& made, const pass_result& kept) {
+  const std::vector<mailbox_message> made_messages = messages_of(made.mailbox);
+  const std::vector<mailbox_message> kept_messages = messages_of(kept.mailbox);
+  if (made_messages.size() != kept_messages.size() || made.count != kept.count) {
+    fail("a true label changed the messages", 0);
+  }
+  for (std::size_t k = 0; k < made_messages.size(); ++k) {
+    const mailbox_message& a = made_messages[k];
+    const mailbox_message& b = kept_messages[k];
+    if (a.from_line != b.from_line || a.rest != b.rest) fail("a true label changed more than the header", k);
+    if (a.header == b.header || b.header.size() > 300) continue;
+    if (!only_label_lines_added(b.header, a.header)) fail("a true label changed header lines besides its own", k);
+  }
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -171,6 +261,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (line_by_line.mailbox != whole.mailbox || line_by_line.count != whole.count) {
     fail("the pass differs from every line through the machine", first_difference(line_by_line.mailbox, whole.mailbox));
   }
+
+  // A true charset label changes only the header lines it adds.
+  const pass_result labels_kept = cabinet2mbox::testing::convert_line_by_line(export_text, {0}, cabinet2mbox::charset_labels::kept);
+  check_labels(whole, labels_kept);
 
   // Both kernels index the export's bytes alike, from every offset up to a
   // small one; and the common date layout read by position gives what the

@@ -40,12 +40,13 @@ inline pass_result convert(std::string_view input, std::vector<std::size_t> read
 // The pass without what the machine takes of the read buffer in one go
 // (runs of plain lines, header lines): every line through step(), one at a
 // time. convert_export() must give the same bytes and count on every input.
-inline pass_result convert_line_by_line(std::string_view input, std::vector<std::size_t> read_sizes = {0}) {
+inline pass_result convert_line_by_line(std::string_view input, std::vector<std::size_t> read_sizes = {0},
+                                        charset_labels labels = charset_labels::made_true) {
   scripted_source source(input, std::move(read_sizes));
   scripted_sink sink;
   line_reader reader(source);
   line_writer mailbox(sink);
-  mail_converter converter(mailbox);
+  mail_converter converter(mailbox, labels);
   line l{};
   while (reader.read_line(l)) converter.step(l);
   if (reader.error() == 0) {
