@@ -165,7 +165,7 @@ void export_block::keep(kept_values& values, std::string_view value, bool is_dat
     values.count = 0;
     values.read = 0;
   }
-  std::memcpy(values.text[values.count], value.data(), value.size());
+  if (!value.empty()) std::memcpy(values.text[values.count], value.data(), value.size());
   values.sizes[values.count++] = value.size();
 }
 
@@ -176,7 +176,7 @@ void export_block::read(kept_values& values, bool is_date) {
       values.date = block_date(value);
     } else {
       const std::string_view address = block_address(value);
-      std::memcpy(values.address, address.data(), address.size());
+      if (!address.empty()) std::memcpy(values.address, address.data(), address.size());
       values.address_size = address.size();
     }
   }
