@@ -14,6 +14,7 @@ void header_hold::clear() {
   scan_ = line_scan::line_start;
   fields_ = header_fields{};
   label_fields_ = label_fields{};
+  label_place_ = nullptr;
   field_open_ = false;
 }
 
@@ -60,22 +61,10 @@ std::size_t header_hold::scan(std::string_view text) {
 void header_hold::close_field(std::size_t end) {
   if (!field_open_) return;
   field_open_ = false;
-  switch (open_field_) {
-    case field_name::content_type:
-      label_fields_.content_type = {field_start_, end, value_start_};
-      return;
-    case field_name::content_transfer_encoding:
-      label_fields_.transfer_encoding = {field_start_, end, value_start_};
-      return;
-    case field_name::return_path:
-    case field_name::sender:
-    case field_name::from:
-    case field_name::date:
-    case field_name::received:
-    case field_name::mime_version:
-    case field_name::other:
-      fields_.add(open_field_, {buffer_.get() + value_start_, end - value_start_});
-      return;
+  if (label_place_ != nullptr) {
+    *label_place_ = {field_start_, end, value_start_};
+  } else {
+    fields_.add(open_field_, {buffer_.get() + value_start_, end - value_start_});
   }
 }
 
@@ -136,25 +125,9 @@ void header_hold::open_field(std::size_t line_at, field_name name, std::size_t v
   close_field(line_at);
   // Only the fields the header is read for are kept, and of those that say
   // what its text is, the first.
-  switch (name) {
-    case field_name::other:
-      return;
-    case field_name::mime_version:
-      label_fields_.mime_version = true;
-      return;
-    case field_name::content_type:
-      if (label_fields_.content_type.found()) return;
-      break;
-    case field_name::content_transfer_encoding:
-      if (label_fields_.transfer_encoding.found()) return;
-      break;
-    case field_name::return_path:
-    case field_name::sender:
-    case field_name::from:
-    case field_name::date:
-    case field_name::received:
-      break;
-  }
+  field_place* const place = label_fields_.place_for(name);
+  if (name == field_name::other || (label_fields::is_label_field(name) && place == nullptr)) return;
+  label_place_ = place;
   open_field_ = name;
   field_start_ = line_at;
   value_start_ = value_at;

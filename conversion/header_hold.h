@@ -103,6 +103,7 @@ private:
   std::size_t field_start_ = 0;                // its first line
   std::size_t value_start_ = 0;
   label_fields label_fields_;
+  field_place* label_place_ = nullptr;  // where the open field is noted, when it says what the text is
   bool field_open_ = false;
 };
 

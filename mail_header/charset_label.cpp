@@ -211,26 +211,8 @@ label_fields find_label_fields(std::string_view header) {
     const std::string_view name = header.substr(at, i - at);
     while (i < end && is_fold_byte(header[i])) ++i;
     if (!name.empty() && i < end && header[i] == ':') {
-      field_place* field = nullptr;
-      switch (field_name_of(name)) {
-        case field_name::content_type:
-          field = &fields.content_type;
-          break;
-        case field_name::content_transfer_encoding:
-          field = &fields.transfer_encoding;
-          break;
-        case field_name::mime_version:
-          fields.mime_version = true;
-          break;
-        case field_name::return_path:
-        case field_name::sender:
-        case field_name::from:
-        case field_name::date:
-        case field_name::received:
-        case field_name::other:
-          break;
-      }
-      if (field != nullptr && !field->found()) {
+      field_place* const field = fields.place_for(field_name_of(name));
+      if (field != nullptr) {
         *field = {at, end, i + 1};
         open = field;
       }

@@ -1,6 +1,8 @@
 // charset_label: what a mail header says of its text's charset, and the header written again with a true label for Shift_JIS text.
 #pragma once
 
+#include "mail_header/header_fields.h"
+
 #include <cstddef>
 #include <string_view>
 
@@ -50,6 +52,34 @@ struct label_fields {
   field_place content_type;
   field_place transfer_encoding;
   bool mime_version = false;
+
+  // Whether a field of this name is one of them.
+  static bool is_label_field(field_name name) {
+    return name == field_name::content_type || name == field_name::content_transfer_encoding ||
+           name == field_name::mime_version;
+  }
+  // Where a field of this name is to be noted: the first Content-Type or
+  // Content-Transfer-Encoding not noted yet; nowhere for any other. A
+  // MIME-Version field is noted at once.
+  field_place* place_for(field_name name) {
+    switch (name) {
+      case field_name::content_type:
+        return content_type.found() ? nullptr : &content_type;
+      case field_name::content_transfer_encoding:
+        return transfer_encoding.found() ? nullptr : &transfer_encoding;
+      case field_name::mime_version:
+        mime_version = true;
+        return nullptr;
+      case field_name::return_path:
+      case field_name::sender:
+      case field_name::from:
+      case field_name::date:
+      case field_name::received:
+      case field_name::other:
+        return nullptr;
+    }
+    return nullptr;
+  }
 };
 // Finds them in one pass over the lines of `header`.
 label_fields find_label_fields(std::string_view header);
