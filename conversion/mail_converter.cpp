@@ -44,17 +44,20 @@ void mail_converter::release_header(header_end end) {
   // A message whose first line is neither a field line nor blank has no
   // header: fields put in front of it would make its first lines a header.
   // Nor is a header cut by the hold's bound given fields at its end.
+  // A header of 7-bit text is held with the body until the message's text
+  // shows what it is; its label is read only then, if at all.
   bool hold_message = false;
   bool make_true = false;
   if (labels_ == charset_labels::made_true && (end == header_end::blank_line || !header.empty()) &&
       end != header_end::too_long) {
-    label_ = label_of(header, hold_.label_fields_held());
-    if (label_.seven_bit) {
-      if (holds_8bit(header) && !label_.encoded) {
-        make_true = true;
-      } else {
-        hold_message = true;  // the body decides
-      }
+    if (holds_8bit(header)) {
+      label_ = label_of(header, hold_.label_fields_held());
+      make_true = label_.seven_bit && !label_.encoded;
+      hold_message = label_.seven_bit && label_.encoded;  // the body decides
+      label_read_ = true;
+    } else {
+      hold_message = true;
+      label_read_ = false;
     }
   }
   if (hold_message) {

@@ -153,7 +153,12 @@ private:
   // Ends the hold of a message: the label is made true when its body has
   // 8-bit text, and kept otherwise.
   void decide(bool body_8bit) {
-    write_message_start(body_8bit, body_8bit);
+    bool make_true = false;
+    if (body_8bit) {
+      if (!label_read_) label_ = label_of(hold_.held().substr(0, hold_.whole_lines_size()), hold_.label_fields_held());
+      make_true = label_.seven_bit;
+    }
+    write_message_start(make_true, body_8bit);
     hold_.clear();
   }
   // At a message's end: a message still held keeps its label.
@@ -195,6 +200,7 @@ private:
   export_block block_;
   header_hold hold_;
   text_label label_{};
+  bool label_read_ = false;  // label_ is the held header's
   std::unique_ptr<char[]> message_hold_;  // allocated when a message is first held
   converter_state state_ = converter_state::seek_message;
   std::int64_t message_count_ = 0;
