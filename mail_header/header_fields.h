@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -30,9 +31,18 @@ inline unsigned lowered(char c) { return static_cast<unsigned char>(c) | 0x20u; 
 
 // Whether `text` is `name` (lower-case letters and '-') in any case. Where
 // `name` holds a '-', `text` must hold no CR, as a field's name holds none.
+// Eight bytes a turn, each lowered in its own byte of a word.
 inline bool is_name(std::string_view text, std::string_view name) {
   if (text.size() != name.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  constexpr std::uint64_t bit_5 = 0x2020202020202020u;
+  std::size_t i = 0;
+  for (; text.size() - i >= 8; i += 8) {
+    std::uint64_t got, want;
+    std::memcpy(&got, text.data() + i, sizeof got);
+    std::memcpy(&want, name.data() + i, sizeof want);
+    if ((got | bit_5) != want) return false;
+  }
+  for (; i < text.size(); ++i) {
     if (lowered(text[i]) != static_cast<unsigned char>(name[i])) return false;
   }
   return true;

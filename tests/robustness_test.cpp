@@ -111,6 +111,11 @@ std::vector<export_case> export_cases() {
       {"From lines across a piece cut",
        message("From " + std::string(5000, 'f') + crlf + std::string(2040, '>') + "From x\r\n" +
                std::string(2045, '>') + "From x\r\n" + x2047 + "From x\r\n")},
+      {"labels made true, the evidence in pieces and across reads",
+       message("Content-Type: text/plain;\r\n charset=ISO-2022-JP\r\nContent-Transfer-Encoding: 7bit\r\n\r\n" +
+               std::string(3000, 'a') + kanji + crlf + "From here\r\n") +
+           message("Subject: x\r\n\r\n" + std::string(R - 1, 'b') + crlf + kanji + crlf) +
+           message("Content-Type: text/plain; charset=us-ascii\r\n\r\nascii only\r\n")},
       {"the small export", small_export()},
   };
   std::string all;
