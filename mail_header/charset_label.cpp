@@ -41,7 +41,10 @@ std::size_t after_space(std::string_view v, std::size_t i) {
 
 // The index after the token that starts at v[i] (i itself when none does).
 std::size_t token_end(std::string_view v, std::size_t i) {
-  while (i < v.size() && is_token_byte(v[i])) i += char_size(v, i);
+  while (i < v.size() && is_token_byte(v[i])) {
+    // An ASCII byte is a character of its own; only a byte of 0x80 and up may lead two.
+    i += static_cast<unsigned char>(v[i]) < 0x80 ? 1 : char_size(v, i);
+  }
   return i;
 }
 
