@@ -228,8 +228,10 @@ label_fields find_label_fields(std::string_view header) {
 text_label label_of(std::string_view header, const label_fields& fields) {
   text_label label;
   label.mime_version = fields.mime_version;
-  label.content_type = fields.content_type;
-  label.transfer_encoding_field = fields.transfer_encoding;
+  // A place that lies outside the header is no field of it.
+  const auto within = [&](const field_place& place) { return place.end <= header.size() ? place : field_place{}; };
+  label.content_type = within(fields.content_type);
+  label.transfer_encoding_field = within(fields.transfer_encoding);
   if (label.content_type.found()) read_content_type(header, label);
   if (label.transfer_encoding_field.found()) {
     label.encoding = encoding_of(header, label.transfer_encoding_field);

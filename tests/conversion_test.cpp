@@ -174,6 +174,11 @@ const std::vector<conversion_case>& cases() {
        from_a + ">From : a@b.jp\nContent-Type: text/plain;\n\tcharset=Shift_JIS\nX-Original-Content-Type: text/plain;\n\tcharset=us-ascii\n"
                 "Content-Transfer-Encoding: 8bit\n\n" + kanji + "\n\n", 1},
       {"a message the input ends in keeps its label", head + "From: a@b.jp\n\nascii", from_a + "From: a@b.jp\n\nascii", 0},
+      {"a header the input ends inside a Content-Type line of keeps its label",
+       head + "Subject: " + kanji + "\nContent-Type: text/plain", from + "Subject: " + kanji + "\nContent-Type: text/plain", 0},
+      {"a header the input ends inside a continuation line of keeps its label",
+       head + "Subject: " + kanji + "\nContent-Type: text/plain;\n charset=iso-2022-jp",
+       from + "Subject: " + kanji + "\nContent-Type: text/plain;\n charset=iso-2022-jp", 0},
       {"a message the input ends in, with 8-bit text", head + "From: a@b.jp\n\n" + kanji,
        from_a + "From: a@b.jp\n" + mime_fields + "\n" + kanji, 0},
       {"8-bit text past the hold's bound changes nothing",
