@@ -236,6 +236,23 @@ TEST(injected_faults, a_failed_read_keeps_the_messages_before_it) {
   EXPECT_EQ(out.count, 1);
 }
 
+// A message held while its charset label is undecided is left out when a
+// read fails inside it: the mailbox is what it would have been up to there.
+TEST(injected_faults, a_failed_read_inside_a_held_message_leaves_it_out) {
+  const std::string first = message("a\r\n");
+  const std::string held = header + "Subject: x\r\n\r\n" + repeat("ascii line\r\n", 3000) + kanji + crlf + message_end;
+  const std::string input = first + held;
+  const pass_result whole = convert(input);
+  ASSERT_NE(whole.mailbox.find("charset=Shift_JIS"), std::string::npos);
+  scripted_source source(input);
+  source.fail_at(first.size() + held.size() / 2, EIO);
+  scripted_sink sink;
+  const pass_result out = run_pass(source, sink);
+  EXPECT_EQ(out.read_error, EIO);
+  EXPECT_EQ(out.mailbox, convert(first).mailbox) << difference(out.mailbox, convert(first).mailbox);
+  EXPECT_EQ(out.count, 1);
+}
+
 TEST(injected_faults, a_read_failure_after_0x1a_is_never_seen) {
   const std::string input = message("body\r\n") + "\x1a" + message("hidden\r\n");
   scripted_source source(input);
