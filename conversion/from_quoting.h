@@ -55,4 +55,9 @@ inline quoting quoting_of(std::string_view text) { return from_match{}.feed(text
 // Only a line that starts with 'F' or '>' can be quoted.
 inline bool may_start_quoted(char first) { return first == 'F' || first == '>'; }
 
+// Whether the mailbox quotes the line that `text` holds (its line end may follow).
+inline bool is_quoted_line(std::string_view text) {
+  return !text.empty() && may_start_quoted(text[0]) && quoting_of(text) == quoting::quoted;
+}
+
 }  // namespace cabinet2mbox

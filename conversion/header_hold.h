@@ -82,9 +82,7 @@ private:
   void close_open_field();
   // Notes whether the held line at `line_at` is one the mailbox quotes.
   void note_quoting(std::size_t line_at) {
-    const char* const start = buffer_.get() + line_at;
-    needs_quoting_ = needs_quoting_ || (may_start_quoted(start[0]) &&
-                                        quoting_of({start, size_ - line_at}) == quoting::quoted);
+    needs_quoting_ = needs_quoting_ || is_quoted_line({buffer_.get() + line_at, size_ - line_at});
   }
 
   std::unique_ptr<char[]> buffer_;

@@ -7,25 +7,6 @@
 
 namespace cabinet2mbox {
 
-namespace {
-
-constexpr std::uint64_t high_bits = 0x8080808080808080u;
-
-std::uint64_t word_at(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  return word;
-}
-
-// Whether the 64 bytes at `p` hold a byte of 0x80 or above.
-bool block_has_8bit(const char* p) {
-  std::uint64_t any = 0;
-  for (std::size_t i = 0; i < line_index::block_size; i += 8) any |= word_at(p + i);
-  return (any & high_bits) != 0;
-}
-
-}  // namespace
-
 void line_index::build(char* b, std::size_t n, index_kernel kernel) {
   blocks_used_ = (n + block_size - 1) / block_size;
   std::memset(b + n, 0, blocks_used_ * block_size - n);
@@ -55,7 +36,7 @@ void line_index::build(char* b, std::size_t n, index_kernel kernel) {
     lf_[at / block_size] |= std::uint64_t{1} << (at % block_size);
   }
   for (std::size_t k = 0; k < blocks_used_; ++k) {
-    eight_bit_[k] = block_has_8bit(b + k * block_size);
+    eight_bit_[k] = holds_8bit({b + k * block_size, block_size});
   }
 }
 
@@ -73,13 +54,9 @@ bool indexed_view::has_8bit(std::size_t from, std::size_t to) const {
   while (at < stop) {
     const std::size_t k = at / line_index::block_size;
     const std::size_t block_end = (k + 1) * line_index::block_size;
-    if (index_->has_8bit(k)) {
-      // The block holds one; whether it lies in the view's part of it, its bytes tell.
-      const std::size_t end = block_end < stop ? block_end : stop;
-      for (; at < end; ++at) {
-        if (static_cast<unsigned char>(buffer_[at]) >= 0x80) return true;
-      }
-    }
+    // A block that holds one: whether it lies in the view's part of it, its bytes tell.
+    const std::size_t end = block_end < stop ? block_end : stop;
+    if (index_->has_8bit(k) && holds_8bit({buffer_ + at, end - at})) return true;
     at = block_end;
   }
   return false;

@@ -24,7 +24,7 @@ inline bool holds_8bit(std::string_view text) {
     any |= word;
   }
   for (; i < text.size(); ++i) any |= static_cast<unsigned char>(text[i]);
-  return (any & high_bits) != 0 || (any & 0x80) != 0;
+  return (any & high_bits) != 0;
 }
 
 // Which kernel builds an index: the vector one where the target has SSE2
@@ -66,9 +66,7 @@ public:
       : buffer_(buffer), index_(&index), begin_(begin), end_(end) {}
 
   std::size_t size() const { return end_ - begin_; }
-  bool empty() const { return begin_ == end_; }
   const char* data() const { return buffer_ + begin_; }
-  char operator[](std::size_t i) const { return buffer_[begin_ + i]; }
   std::string_view bytes() const { return {data(), size()}; }
 
   // Walks the view's line feeds from `from` on, in order.
@@ -77,9 +75,6 @@ public:
 
   // Whether a byte of 0x80 or above lies in [from, to).
   bool has_8bit(std::size_t from, std::size_t to) const;
-
-  // The view from `from` on.
-  indexed_view from(std::size_t from) const { return {buffer_, *index_, begin_ + from, end_}; }
 
 private:
   friend class lf_cursor;

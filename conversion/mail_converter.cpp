@@ -43,12 +43,12 @@ void mail_converter::release_header(header_end end) {
   const std::string_view header = held.substr(0, hold_.whole_lines_size());
   // A message whose first line is neither a field line nor blank has no
   // header: fields put in front of it would make its first lines a header.
-  // Nor is a header cut by the hold's bound given a label.
-  // A header of 7-bit text is held with the body until the message's text
-  // shows what it is; its label is read only then, if at all.
+  // Nor is a header given a label when its fields are not whole: one cut by
+  // the hold's bound, or one that the input ends inside a line of. A header
+  // of 7-bit text is held with the body until the message's text shows what
+  // it is; its label is read only then, if at all.
   bool hold_message = false;
   bool make_true = false;
-  // Nor a header that the input ends inside a line of: its fields are not whole.
   const bool header_whole = end != header_end::too_long && !(end == header_end::input_end && header.size() < held.size());
   if (labels_ == charset_labels::made_true && (end == header_end::blank_line || !header.empty()) && header_whole) {
     if (holds_8bit(header)) {

@@ -16,7 +16,7 @@ void quoting_writer::write_lines(std::string_view lines) {
   while (at < lines.size()) {
     const auto* lf = static_cast<const char*>(std::memchr(lines.data() + at, '\n', lines.size() - at));
     const std::size_t end = lf != nullptr ? static_cast<std::size_t>(lf - lines.data()) + 1 : lines.size();
-    if (may_start_quoted(lines[at]) && quoting_of(lines.substr(at, end - at)) == quoting::quoted) {
+    if (is_quoted_line(lines.substr(at, end - at))) {
       out_.write_raw(lines.substr(plain_from, at - plain_from));
       out_.write_raw(">");
       plain_from = at;

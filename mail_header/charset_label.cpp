@@ -84,8 +84,8 @@ std::size_t value_end(std::string_view header, const field_place& field) {
 
 // Reads a Content-Type value into `label`: its type, and its first charset parameter.
 void read_content_type(std::string_view header, text_label& label) {
-  const std::size_t offset = label.content_type.value;
-  const std::string_view v = header.substr(offset, value_end(header, label.content_type) - offset);
+  const std::size_t offset = label.fields.content_type.value;
+  const std::string_view v = header.substr(offset, value_end(header, label.fields.content_type) - offset);
   std::size_t i = after_space(v, 0);
   const std::size_t type_begin = i;
   i = token_end(v, i);
@@ -184,7 +184,7 @@ void put_original(std::string_view header, const field_place& field, header_out&
 
 // "Content-Type:" and the original value with its charset made Shift_JIS.
 void put_new_content_type(std::string_view header, const text_label& label, header_out& out) {
-  const field_place& field = label.content_type;
+  const field_place& field = label.fields.content_type;
   if (!label.has_type) {
     out.put("Content-Type: text/plain; charset=Shift_JIS\r\n");
     return;
@@ -227,14 +227,14 @@ label_fields find_label_fields(std::string_view header) {
 
 text_label label_of(std::string_view header, const label_fields& fields) {
   text_label label;
-  label.mime_version = fields.mime_version;
+  label.fields.mime_version = fields.mime_version;
   // A place that lies outside the header is no field of it.
   const auto within = [&](const field_place& place) { return place.end <= header.size() ? place : field_place{}; };
-  label.content_type = within(fields.content_type);
-  label.transfer_encoding_field = within(fields.transfer_encoding);
-  if (label.content_type.found()) read_content_type(header, label);
-  if (label.transfer_encoding_field.found()) {
-    label.encoding = encoding_of(header, label.transfer_encoding_field);
+  label.fields.content_type = within(fields.content_type);
+  label.fields.transfer_encoding = within(fields.transfer_encoding);
+  if (label.fields.content_type.found()) read_content_type(header, label);
+  if (label.fields.transfer_encoding.found()) {
+    label.encoding = encoding_of(header, label.fields.transfer_encoding);
     label.encoded = label.encoding == transfer_encoding::quoted_printable || label.encoding == transfer_encoding::base64;
   }
   return label;
@@ -243,8 +243,8 @@ text_label label_of(std::string_view header, const label_fields& fields) {
 text_label read_label(std::string_view header) { return label_of(header, find_label_fields(header)); }
 
 void write_true_label(std::string_view header, const text_label& label, bool body_8bit, header_out& out) {
-  const field_place& type = label.content_type;
-  const field_place& encoding = label.transfer_encoding_field;
+  const field_place& type = label.fields.content_type;
+  const field_place& encoding = label.fields.transfer_encoding;
   const bool new_encoding = encoding_changes(label, body_8bit);
   std::size_t at = 0;
   const auto copy_to = [&](std::size_t to) {
@@ -275,7 +275,7 @@ void write_true_label(std::string_view header, const text_label& label, bool bod
   }
   copy_to(header.size());
   if (type.found()) return;
-  if (!label.mime_version) out.put("MIME-Version: 1.0\r\n");
+  if (!label.fields.mime_version) out.put("MIME-Version: 1.0\r\n");
   out.put("Content-Type: text/plain; charset=Shift_JIS\r\n");
   if (new_encoding) out.put(new_encoding_line);
 }

@@ -18,33 +18,11 @@ struct field_place {
   std::size_t end = 0;
   std::size_t value = 0;  // just after its ':'
   bool found() const { return end != 0; }
+  friend bool operator==(const field_place&, const field_place&) = default;
 };
 
 // The Content-Transfer-Encoding a header declares.
 enum class transfer_encoding { none, seven_bit, eight_bit, binary, quoted_printable, base64, other };
-
-// What a header's own fields say of its text. `header` is the whole header
-// as the mailbox gets it: field and continuation lines, each ending with
-// CR LF, nothing else.
-struct text_label {
-  // The label is false for 8-bit text: no Content-Type, or a text/* one whose
-  // charset is missing, us-ascii or iso-2022-* (in any case, quoted or not).
-  bool seven_bit = true;
-  // Content-Transfer-Encoding is quoted-printable or base64 (in any case).
-  bool encoded = false;
-  transfer_encoding encoding = transfer_encoding::none;
-  bool mime_version = false;       // a MIME-Version field is there
-  field_place content_type;        // the first Content-Type field
-  field_place transfer_encoding_field;  // the first Content-Transfer-Encoding field
-  // In the first Content-Type: whether its type was readable, whether it has
-  // a charset parameter, and where the first one's value lies (quotes
-  // included; it may be empty), or, with none, where "; charset=..." goes:
-  // the end of the value, before the field's last CR LF.
-  bool has_type = false;
-  bool has_charset = false;
-  std::size_t charset_begin = 0;
-  std::size_t charset_end = 0;
-};
 
 // Where a header's Content-Type and Content-Transfer-Encoding fields lie
 // (the first of each), and whether it has a MIME-Version field.
@@ -52,6 +30,7 @@ struct label_fields {
   field_place content_type;
   field_place transfer_encoding;
   bool mime_version = false;
+  friend bool operator==(const label_fields&, const label_fields&) = default;
 
   // Whether a field of this name is one of them.
   static bool is_label_field(field_name name) {
@@ -81,6 +60,28 @@ struct label_fields {
     return nullptr;
   }
 };
+
+// What a header's own fields say of its text. `header` is the whole header
+// as the mailbox gets it: field and continuation lines, each ending with
+// CR LF, nothing else.
+struct text_label {
+  // The label is false for 8-bit text: no Content-Type, or a text/* one whose
+  // charset is missing, us-ascii or iso-2022-* (in any case, quoted or not).
+  bool seven_bit = true;
+  // Content-Transfer-Encoding is quoted-printable or base64 (in any case).
+  bool encoded = false;
+  transfer_encoding encoding = transfer_encoding::none;
+  label_fields fields;  // where its first Content-Type and Content-Transfer-Encoding lie, and MIME-Version
+  // In the first Content-Type: whether its type was readable, whether it has
+  // a charset parameter, and where the first one's value lies (quotes
+  // included; it may be empty), or, with none, where "; charset=..." goes:
+  // the end of the value, before the field's last CR LF.
+  bool has_type = false;
+  bool has_charset = false;
+  std::size_t charset_begin = 0;
+  std::size_t charset_end = 0;
+};
+
 // Finds them in one pass over the lines of `header`.
 label_fields find_label_fields(std::string_view header);
 // The label that those fields of `header` give.

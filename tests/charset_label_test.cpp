@@ -126,8 +126,8 @@ TEST(read_label, reads_the_transfer_encoding_and_mime_version) {
     EXPECT_EQ(label.encoding, c.encoding) << c.header;
     EXPECT_EQ(label.encoded, c.encoded) << c.header;
   }
-  EXPECT_TRUE(read_label(with_crlf("mime-version: 1.0\n")).mime_version);
-  EXPECT_FALSE(read_label(with_crlf("X-MIME-Version: 1.0\nSubject: MIME-Version: 1.0\n")).mime_version);
+  EXPECT_TRUE(read_label(with_crlf("mime-version: 1.0\n")).fields.mime_version);
+  EXPECT_FALSE(read_label(with_crlf("X-MIME-Version: 1.0\nSubject: MIME-Version: 1.0\n")).fields.mime_version);
 }
 
 // Where the fields lie: all their lines, the last CR LF included.
@@ -136,10 +136,10 @@ TEST(read_label, places_the_first_fields_on_all_their_lines) {
       "Subject: x\nContent-Type: text/plain;\n\tcharset=iso-2022-jp\nX-A: 1\n"
       "Content-Transfer-Encoding:\n 7bit\nContent-Type: text/html\n");
   const text_label label = read_label(header);
-  EXPECT_EQ(header.substr(label.content_type.begin, label.content_type.end - label.content_type.begin),
+  EXPECT_EQ(header.substr(label.fields.content_type.begin, label.fields.content_type.end - label.fields.content_type.begin),
             "Content-Type: text/plain;\r\n\tcharset=iso-2022-jp\r\n");
   EXPECT_EQ(header.substr(label.charset_begin, label.charset_end - label.charset_begin), "iso-2022-jp");
-  const field_place& encoding = label.transfer_encoding_field;
+  const field_place& encoding = label.fields.transfer_encoding;
   EXPECT_EQ(header.substr(encoding.begin, encoding.end - encoding.begin), "Content-Transfer-Encoding:\r\n 7bit\r\n");
 }
 

@@ -675,12 +675,7 @@ hold_state state_of(header_hold& hold) {
   const label_fields& fields = hold.label_fields_held();
   // The hold finds the fields that a search of the lines it holds finds.
   const label_fields found = find_label_fields(hold.held().substr(0, hold.whole_lines_size()));
-  EXPECT_TRUE(fields.content_type.begin == found.content_type.begin && fields.content_type.end == found.content_type.end &&
-              fields.content_type.value == found.content_type.value &&
-              fields.transfer_encoding.begin == found.transfer_encoding.begin &&
-              fields.transfer_encoding.end == found.transfer_encoding.end &&
-              fields.transfer_encoding.value == found.transfer_encoding.value && fields.mime_version == found.mime_version)
-      << testing::hex(hold.held());
+  EXPECT_TRUE(fields == found) << testing::hex(hold.held());
   char out[from_line_capacity];
   const std::size_t size = hold.from_line(export_block{}, out);
   return {std::string(hold.held()),
