@@ -176,7 +176,7 @@ std::size_t header_hold::take_lines(const indexed_view& bytes) {
     if (!continuation) {
       copy_to(at);
       open_field(base + at, field_name_of({b + at, name_size}), base + value);
-      needs_quoting_ = needs_quoting_ || is_quoted_line({b + at, lf - at});
+      if (is_quoted_line({b + at, lf - at})) needs_quoting_ = true;
     }
     at = lf + 1;
   }
