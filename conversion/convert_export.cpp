@@ -5,8 +5,8 @@
 
 namespace cabinet2mbox {
 
-conversion_result convert_export(line_reader& reader, line_writer& mailbox) {
-  mail_converter converter(mailbox);
+conversion_result convert_export(line_reader& reader, line_writer& mailbox, const conversion_limits& limits) {
+  mail_converter converter(mailbox, charset_labels::made_true, limits);
   line l{};
   while (mailbox.error() == 0) {
     // What the machine can take of the read buffer in one go, it takes;
@@ -20,7 +20,8 @@ conversion_result convert_export(line_reader& reader, line_writer& mailbox) {
   } else if (mailbox.error() == 0) {
     converter.finish();
   }
-  return {converter.message_count(), reader.error(), mailbox.error()};
+  return {converter.message_count(), converter.mailbox_messages(), converter.unfinished(),
+          converter.utf8_marker_seen(), reader.error(), mailbox.error()};
 }
 
 }  // namespace cabinet2mbox

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "conversion/line_reader.h"
+#include "conversion/limits.h"
 #include "conversion/line_writer.h"
 
 #include <cstdint>
@@ -9,13 +10,16 @@
 namespace cabinet2mbox {
 
 struct conversion_result {
-  std::int64_t message_count;
-  int read_error;   // the system's error number of a failed read, or 0
-  int write_error;  // the same for a failed write to the mailbox
+  std::int64_t message_count;     // messages that ended with their separator line
+  std::int64_t mailbox_messages;  // messages the mailbox holds, one the input ended inside included
+  bool unfinished;                // the input ended after a message's marker line, before its separator line
+  bool utf8_marker_seen;          // a line was the marker line written in UTF-8: the export was re-saved
+  int read_error;                 // the system's error number of a failed read, or 0
+  int write_error;                // the same for a failed write to the mailbox
 };
 
 // Converts until the input ends or a read or write fails. Neither opens nor
 // closes anything; what is still buffered in `mailbox` is the caller's to flush.
-conversion_result convert_export(line_reader& reader, line_writer& mailbox);
+conversion_result convert_export(line_reader& reader, line_writer& mailbox, const conversion_limits& limits = {});
 
 }  // namespace cabinet2mbox

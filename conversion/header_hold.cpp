@@ -110,7 +110,7 @@ header_hold::verdict header_hold::take(const line& l) {
   std::size_t colon = l.size;
   if (!was_decided) colon = scan(l.view());
   if (scan_ != line_scan::header_line && (l.ends_line || scan_ == line_scan::other)) return verdict::not_header;
-  if (l.size + (l.ends_line ? 1 : 0) > capacity - counted_) {
+  if (l.size + (l.ends_line ? 1 : 0) > capacity_ - counted_) {
     // The field open now ends before this line unless the line would have
     // continued it: a continuation line, or more of a line held in part.
     field_cut_ = continuation || was_decided;
@@ -141,7 +141,7 @@ std::size_t header_hold::take_lines(const indexed_view& bytes) {
   // Lines are checked where they were read and copied in runs, at least up
   // to where a field closes (its value is read where it is held).
   const std::size_t base = size_;
-  std::size_t room = capacity - counted_;
+  std::size_t room = capacity_ - counted_;
   std::size_t copied = 0;
   const auto copy_to = [&](std::size_t to) {
     if (to <= copied) return;

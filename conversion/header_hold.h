@@ -16,8 +16,8 @@ namespace cabinet2mbox {
 
 class header_hold {
 public:
-  // The most header bytes held, each line counted with one line feed.
-  static constexpr std::size_t capacity = 65536;
+  // The most header bytes the program holds, each line counted with one line feed.
+  static constexpr std::size_t default_capacity = 65536;
 
   enum class verdict {
     held,        // the line belongs to the header and is held
@@ -29,7 +29,8 @@ public:
   // more than the line counts for. Lines taken from a read are copied a
   // little ahead of where they end.
   static constexpr std::size_t copy_ahead = 1024;
-  header_hold() : buffer_(new char[2 * capacity + copy_ahead]) {}
+  explicit header_hold(std::size_t capacity = default_capacity)
+      : capacity_(capacity), buffer_(new char[2 * capacity + copy_ahead]) {}
   header_hold(const header_hold&) = delete;
   header_hold& operator=(const header_hold&) = delete;
 
@@ -85,6 +86,7 @@ private:
     needs_quoting_ = needs_quoting_ || is_quoted_line({buffer_.get() + line_at, size_ - line_at});
   }
 
+  std::size_t capacity_;  // the most header bytes held, each line counted with one line feed
   std::unique_ptr<char[]> buffer_;
   std::size_t size_ = 0;        // bytes held
   std::size_t counted_ = 0;     // the same, each line end counted as one byte

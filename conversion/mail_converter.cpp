@@ -62,8 +62,8 @@ void mail_converter::release_header(header_end end) {
     }
   }
   if (hold_message) {
-    if (!message_hold_) message_hold_.reset(new char[message_hold_size]);
-    mailbox_.begin_hold(message_hold_.get(), message_hold_size);
+    if (!message_hold_) message_hold_.reset(new char[message_hold_size_]);
+    mailbox_.begin_hold(message_hold_.get(), message_hold_size_);
   } else {
     write_message_start(make_true, false);
   }

@@ -5,6 +5,7 @@
 #include "conversion/header_hold.h"
 #include "conversion/line.h"
 #include "conversion/line_index.h"
+#include "conversion/limits.h"
 #include "conversion/line_writer.h"
 #include "conversion/plain_run.h"
 #include "conversion/quoting_writer.h"
@@ -43,8 +44,10 @@ enum class charset_labels { made_true, kept };
 
 class mail_converter {
 public:
-  explicit mail_converter(line_writer& mailbox, charset_labels labels = charset_labels::made_true)
-      : mailbox_(mailbox), writer_(mailbox), labels_(labels) {}
+  explicit mail_converter(line_writer& mailbox, charset_labels labels = charset_labels::made_true,
+                          const conversion_limits& limits = {})
+      : mailbox_(mailbox), writer_(mailbox), labels_(labels), hold_(limits.header_hold),
+        message_hold_size_(limits.message_hold) {}
 
   // Applies one line: what the state does with it, and the next state.
   void step(const line& l) {
@@ -54,6 +57,8 @@ public:
         if (kind == line_kind::message_marker) {
           block_.clear();
           state_ = converter_state::skip_header;
+        } else if (kind == line_kind::other && l.ends_line && l.view() == message_marker_utf8_text) {
+          utf8_marker_seen_ = true;
         }
         return;
       case converter_state::skip_header:
@@ -135,10 +140,17 @@ public:
     if (mailbox_.holding()) mailbox_.end_hold();
   }
 
+  // Messages that ended with their separator line.
   std::int64_t message_count() const { return message_count_; }
-
-  // The most bytes of a message held until its label is known.
-  static constexpr std::size_t message_hold_size = std::size_t{1} << 20;
+  // Whether the input ended inside a message: after its marker line, before its separator line.
+  bool unfinished() const { return state_ != converter_state::seek_message; }
+  // Messages the mailbox holds once the input has ended: one the input ended
+  // inside has its From_ line once its text has begun.
+  std::int64_t mailbox_messages() const {
+    return message_count_ + (state_ != converter_state::seek_message && state_ != converter_state::skip_header);
+  }
+  // Whether a line outside the messages was the marker line in UTF-8.
+  bool utf8_marker_seen() const { return utf8_marker_seen_; }
 
 private:
   enum class header_end { blank_line, other_line, too_long, input_end };
@@ -201,9 +213,11 @@ private:
   header_hold hold_;
   text_label label_{};
   bool label_read_ = false;  // label_ is the held header's
+  std::size_t message_hold_size_;  // the most bytes of a message held until its label is known
   std::unique_ptr<char[]> message_hold_;  // allocated when a message is first held
   converter_state state_ = converter_state::seek_message;
   std::int64_t message_count_ = 0;
+  bool utf8_marker_seen_ = false;
 };
 
 }  // namespace cabinet2mbox

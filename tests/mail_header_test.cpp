@@ -693,7 +693,7 @@ TEST(header_hold, takes_the_lines_a_header_holds_from_the_index) {
   const std::string long_name(max_field_name_size, 'n');
   const std::string long_value(100, 'v');
   // Before a case: a field line held, or none, or one that leaves `room` bytes.
-  const auto filler = [](std::size_t room) { return "X: " + std::string(header_hold::capacity - room - 4, 'h') + "\n"; };
+  const auto filler = [](std::size_t room) { return "X: " + std::string(header_hold::default_capacity - room - 4, 'h') + "\n"; };
   const struct {
     std::string before;
     std::string bytes;
