@@ -27,14 +27,16 @@ enum class converter_state {
 };
 enum class line_kind { message_marker, blank, separator, other };
 
-// A piece that continues a longer line, or one without its line feed, is
-// never one of the fixed lines.
+// A piece that continues a longer line is never one of the fixed lines, nor
+// is one without its line feed, but for the separator line: a line without
+// its line feed ends the input (a longer line's first piece fills the line
+// buffer), and there the separator can only close its message.
 inline line_kind classify(const line& l) {
   if (is_blank(l)) return line_kind::blank;
-  if (l.continues || !l.ends_line) return line_kind::other;
+  if (l.continues) return line_kind::other;
   const std::string_view text = l.view();
-  if (text == message_marker_text) return line_kind::message_marker;
   if (text == separator_text) return line_kind::separator;
+  if (l.ends_line && text == message_marker_text) return line_kind::message_marker;
   return line_kind::other;
 }
 
@@ -56,6 +58,7 @@ public:
       case converter_state::seek_message:
         if (kind == line_kind::message_marker) {
           block_.clear();
+          line_open_ = false;
           state_ = converter_state::skip_header;
         } else if (kind == line_kind::other && l.ends_line && l.view() == message_marker_utf8_text) {
           utf8_marker_seen_ = true;
@@ -128,11 +131,26 @@ public:
 
   // At the end of the input: writes a header still held, a message held
   // until its label is known, and what is held of a last line that was cut
-  // short while it could still have turned out to be quoted.
+  // short while it could still have turned out to be quoted. A message the
+  // input ends inside is ended as every message is: its last line gets its
+  // line end, and a blank line follows (a blank line still held is that one).
   void finish() {
     if (state_ == converter_state::hold_header) release_header(header_end::input_end);
     end_message();
     writer_.finish();
+    switch (state_) {
+      case converter_state::hold_header:
+      case converter_state::copy_body:
+        if (line_open_) writer_.write_line_end();
+        writer_.write_line_end();
+        break;
+      case converter_state::held_blank:
+        writer_.write_line_end();
+        break;
+      case converter_state::seek_message:
+      case converter_state::skip_header:
+        break;
+    }
   }
   // After a failed read: a message held until its label is known is not
   // written, so that the mailbox is what it would have been up to there.
@@ -182,6 +200,7 @@ private:
   // held, a byte of 0x80 or above decides its label, and so does a hold
   // that would pass its size.
   void copy(const line& l) {
+    line_open_ = !l.ends_line;
     if (mailbox_.holding()) {
       if (holds_8bit(l.view())) {
         decide(true);
@@ -192,10 +211,12 @@ private:
     writer_.write_line(l);
   }
   void copy_line_end() {
+    line_open_ = false;
     if (mailbox_.holding() && mailbox_.hold_room() < 2) decide(false);
     writer_.write_line_end();
   }
   void copy_run(const indexed_view& bytes, std::size_t run) {
+    line_open_ = false;
     if (mailbox_.holding()) {
       if (bytes.has_8bit(0, run)) {
         decide(true);
@@ -218,6 +239,7 @@ private:
   converter_state state_ = converter_state::seek_message;
   std::int64_t message_count_ = 0;
   bool utf8_marker_seen_ = false;
+  bool line_open_ = false;  // the last message line copied has no line end yet
 };
 
 }  // namespace cabinet2mbox

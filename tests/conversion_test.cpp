@@ -66,8 +66,23 @@ const std::vector<conversion_case>& cases() {
        from + "a\n" + sep + "b\n\n", 1},
       {"blank run before the separator", head + "a\n\n\n\n" + sep, from + "a\n\n\n\n", 1},
       {"blank lines inside the message", head + "a\n\nb\n\n\nc\n\n" + sep, from + "a\n\nb\n\n\nc\n\n", 1},
-      {"input ends in the message: held blank lost, not counted", head + "a\n\n", from + "a\n", 0},
+      // A message the input ends inside is not counted, but ends as every
+      // message does: its last line gets its line end, then one blank line.
+      {"input ends in the message after a blank line: that is its last", head + "a\n\n", from + "a\n\n", 0},
       {"input ends in the header block", head.substr(0, head.size() - 1), "", 0},
+      {"input ends after the header block", head, from + "\n", 0},
+      {"input ends after a message line", head + "a\n", from + "a\n\n", 0},
+      // The separator without its line end, where nothing can follow it.
+      {"separator at the input's end closes its message", head + "a\n\n" + std::string(separator_text),
+       from + "a\n\n", 1},
+      {"separator before 0x1A closes its message", head + "a\n\n" + std::string(separator_text) + "\x1a" + head + "b\n",
+       from + "a\n\n", 1},
+      {"separator at the end after a message line is a message line", head + "a\n" + std::string(separator_text),
+       from + "a\n" + sep + "\n", 0},
+      {"separator at the end right after the header block is a message line", head + std::string(separator_text),
+       from + sep + "\n", 0},
+      {"80 hyphens and a lone CR at the end are a message line", head + "a\n\n" + std::string(separator_text) + "\r",
+       from + "a\n\n" + std::string(separator_text) + "\r\n\n", 0},
       {"marker among the message lines is copied", head + "a\n" + marker + "b\n\n" + sep,
        from + "a\n" + marker + "b\n\n", 1},
       {"marker inside the header block is skipped with it", marker + "h\n" + head + "a\n\n" + sep, from + "a\n\n", 1},
@@ -80,8 +95,8 @@ const std::vector<conversion_case>& cases() {
       {"NUL bytes are copied with the rest of the line", head + std::string("a\0b\nc\n\n", 7) + sep,
        from + std::string("a\0b\nc\n\n", 7), 1},
       {"lone CR stays in the line", head + "a\rb\n\n" + sep, from + "a\rb\n\n", 1},
-      {"last line without line end", head + "a\nb", from + "a\nb", 0},
-      {"0x1A ends the export", head + "a\n\n" + sep + head + "b\x1a\n\n" + sep, from + "a\n\n" + from + "b", 1},
+      {"last line without line end", head + "a\nb", from + "a\nb\n\n", 0},
+      {"0x1A ends the export", head + "a\n\n" + sep + head + "b\x1a\n\n" + sep, from + "a\n\n" + from + "b\n\n", 1},
       // Lines that a mailbox reader would take for a message boundary get one more '>'.
       {"From quoting",
        head + "From here\n>From there\n>>From x\nFrom\n>From\n From x\nFROM x\nFrom:x\n> From x\nFrom \n\nFrom y\n\n" +
@@ -95,7 +110,7 @@ const std::vector<conversion_case>& cases() {
        "From a@b.jp Sat Apr  5 01:23:45 2003 +0000\nFrom: a@b.jp\nDate: 5 Apr 2003 01:23:45\n\nbody\n\n", 1},
       {"a header ends at a line that is no field", head + "From: a@b.jp\nno field\nX: y\n\n" + sep,
        from_a + "From: a@b.jp\nno field\nX: y\n\n", 1},
-      {"a header ends with the input", head + "From: a@b.jp\nSubject: x", from_a + "From: a@b.jp\nSubject: x", 0},
+      {"a header ends with the input", head + "From: a@b.jp\nSubject: x", from_a + "From: a@b.jp\nSubject: x\n\n", 0},
       {"a header ends at the separator", head + "From: a@b.jp\n" + sep + "b\n\n" + sep,
        from_a + "From: a@b.jp\n" + sep + "b\n\n", 1},
       {"a header and nothing after it", head + "From: a@b.jp\n\n" + sep, from_a + "From: a@b.jp\n\n", 1},
@@ -173,14 +188,14 @@ const std::vector<conversion_case>& cases() {
        head + "From : a@b.jp\nContent-Type: text/plain;\n\tcharset=us-ascii\n\n" + kanji + "\n\n" + sep,
        from_a + ">From : a@b.jp\nContent-Type: text/plain;\n\tcharset=Shift_JIS\nX-Original-Content-Type: text/plain;\n\tcharset=us-ascii\n"
                 "Content-Transfer-Encoding: 8bit\n\n" + kanji + "\n\n", 1},
-      {"a message the input ends in keeps its label", head + "From: a@b.jp\n\nascii", from_a + "From: a@b.jp\n\nascii", 0},
+      {"a message the input ends in keeps its label", head + "From: a@b.jp\n\nascii", from_a + "From: a@b.jp\n\nascii\n\n", 0},
       {"a header the input ends inside a Content-Type line of keeps its label",
-       head + "Subject: " + kanji + "\nContent-Type: text/plain", from + "Subject: " + kanji + "\nContent-Type: text/plain", 0},
+       head + "Subject: " + kanji + "\nContent-Type: text/plain", from + "Subject: " + kanji + "\nContent-Type: text/plain\n\n", 0},
       {"a header the input ends inside a continuation line of keeps its label",
        head + "Subject: " + kanji + "\nContent-Type: text/plain;\n charset=iso-2022-jp",
-       from + "Subject: " + kanji + "\nContent-Type: text/plain;\n charset=iso-2022-jp", 0},
+       from + "Subject: " + kanji + "\nContent-Type: text/plain;\n charset=iso-2022-jp\n\n", 0},
       {"a message the input ends in, with 8-bit text", head + "From: a@b.jp\n\n" + kanji,
-       from_a + "From: a@b.jp\n" + mime_fields + "\n" + kanji, 0},
+       from_a + "From: a@b.jp\n" + mime_fields + "\n" + kanji + "\n\n", 0},
       {"8-bit text past the hold's bound changes nothing",
        head + "From: a@b.jp\n\n" + repeat(repeat("a", 1023) + "\n", 1025) + kanji + "\n\n" + sep,
        from_a + "From: a@b.jp\n\n" + repeat(repeat("a", 1023) + "\n", 1025) + kanji + "\n\n", 1},
@@ -205,8 +220,8 @@ const std::vector<conversion_case>& cases() {
       {"long runs of '>' that are not From lines",
        head + repeat(">", 3000) + "Fromage\n" + repeat(">", 4094) + "\n" + repeat(">", 2044) + "From\n\n" + sep,
        from + repeat(">", 3000) + "Fromage\n" + repeat(">", 4094) + "\n" + repeat(">", 2044) + "From\n\n", 1},
-      {"input ends in a long run of '>'", head + repeat(">", 3000), from + repeat(">", 3000), 0},
-      {"input ends in a long From line", head + ">From " + x2047, from + ">>From " + x2047, 0},
+      {"input ends in a long run of '>'", head + repeat(">", 3000), from + repeat(">", 3000) + "\n\n", 0},
+      {"input ends in a long From line", head + ">From " + x2047, from + ">>From " + x2047 + "\n\n", 0},
   };
   return table;
 }
@@ -228,6 +243,52 @@ TEST(convert_export, maps_exports_onto_mailboxes) {
           EXPECT_EQ(got.read_error + got.write_error + got.flush_error, 0) << c.name;
         }
       }
+    }
+  }
+}
+
+// What a pass tells of how the input ended: the messages that ended with
+// their separator line, those the mailbox holds, whether the input ended
+// inside a message, and whether the marker line was met in UTF-8.
+TEST(convert_export, tells_how_the_input_ended) {
+  const std::string utf8_marker = std::string(message_marker_utf8_text) + "\n";
+  struct ending_case {
+    const char* name;
+    std::string input;
+    std::int64_t count;
+    std::int64_t mailbox_messages;
+    bool unfinished;
+    bool utf8_marker_seen;
+  };
+  const ending_case table[] = {
+      {"whole messages", head + "a\n\n" + sep + "after\n", 1, 1, false, false},
+      {"no message at all", "text\n", 0, 0, false, false},
+      {"ends in the export's block", head + "a\n\n" + sep + marker + "date\n", 1, 1, true, false},
+      {"ends in the mail header", head + "a\n\n" + sep + head + "From: a@b.jp\n", 1, 2, true, false},
+      {"ends in the text", head + "a\n\n" + sep + head + "From: a@b.jp\n\nbody", 1, 2, true, false},
+      {"ends in a held blank line", head + "a\n\n", 0, 1, true, false},
+      {"ends with the separator and no line end", head + "a\n\n" + std::string(separator_text), 1, 1, false, false},
+      {"the marker line in UTF-8", utf8_marker + "date\n\na\n\n" + sep, 0, 0, false, true},
+      {"the UTF-8 marker with CR LF", utf8_marker.substr(0, utf8_marker.size() - 1) + "\r\n", 0, 0, false, true},
+      {"the UTF-8 marker inside a line", "x" + utf8_marker, 0, 0, false, false},
+  };
+  for (const auto& c : table) {
+    for (const std::size_t read_size : {std::size_t{0}, std::size_t{3}}) {
+      testing::scripted_source source(c.input, {read_size});
+      testing::scripted_sink sink;
+      line_reader reader(source);
+      line_writer mailbox(sink);
+      const conversion_result got = convert_export(reader, mailbox);
+      EXPECT_EQ(got.message_count, c.count) << c.name;
+      EXPECT_EQ(got.mailbox_messages, c.mailbox_messages) << c.name;
+      EXPECT_EQ(got.unfinished, c.unfinished) << c.name;
+      EXPECT_EQ(got.utf8_marker_seen, c.utf8_marker_seen) << c.name;
+      mailbox.flush();
+      std::int64_t from_lines = sink.written.starts_with("From ") ? 1 : 0;
+      for (std::size_t at = sink.written.find("\nFrom "); at != std::string::npos; at = sink.written.find("\nFrom ", at + 1)) {
+        ++from_lines;
+      }
+      EXPECT_EQ(from_lines, c.mailbox_messages) << c.name << ": the mailbox's From_ lines";
     }
   }
 }
