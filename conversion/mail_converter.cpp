@@ -13,6 +13,7 @@ class header_lines final : public header_out {
 public:
   header_lines(quoting_writer& writer, bool needs_quoting) : writer_(writer), needs_quoting_(needs_quoting) {}
   void put(std::string_view piece) override {
+    if (piece.empty()) return;
     if (needs_quoting_) {
       writer_.write_lines(piece);
     } else {
@@ -84,7 +85,7 @@ void mail_converter::write_message_start(bool make_label_true, bool body_8bit, s
   } else {
     out.put(header);
   }
-  writer_.write_unquoted(held);
+  if (!held.empty()) writer_.write_unquoted(held);
 }
 
 void mail_converter::copy_run_deciding(const indexed_view& bytes, std::size_t run) {
