@@ -1,5 +1,7 @@
 // libFuzzer target: whole exports through the conversion pass, split into fuzzer-chosen reads and writes, checked against properties of any mailbox.
+#include "conversion/convert_export.h"
 #include "conversion/fixed_texts.h"
+#include "conversion/limits.h"
 #include "conversion/line_index.h"
 #include "mail_header/export_block.h"
 #include "mail_header/header_fields.h"
@@ -237,6 +239,363 @@ void check_labels(const pass_result& made, const pass_result& kept) {
     if (!only_label_lines_added(b.header, a.header)) fail("a true label changed header lines besides its own", k);
   }
 }
+
+// ---- The mailbox against the export ----
+//
+// The export is split here by the layout's own rules, without the program's
+// code, and the mailbox is compared with it line by line: each message in
+// order, every byte of it, and the count.
+
+// An export's line without its line end (CR LF or LF); a line of the mailbox
+// without its CR LF.
+using text_lines = std::vector<std::string_view>;
+
+struct export_messages {
+  std::vector<text_lines> messages;  // the text of each message the mailbox holds, in order
+  std::int64_t closed = 0;           // the messages that ended with their separator line
+  bool unfinished = false;           // the input ended after a marker line, before its separator line
+};
+
+// The export's messages, by the layout: the input ends at its first 0x1A;
+// lines end with LF or CR LF, a lone CR is data; a message opens with the
+// line 受信メール (in Shift_JIS), then the export's own block, up to its
+// first blank line, which is not copied; then the message's text, every
+// line up to the separator line (80 hyphens), which is one only directly
+// after a blank line of the text. That blank line is the text's last, the
+// separator is not copied. A separator without its line end can only be the
+// input's last line, and closes its message too. A message the input ends
+// inside, once its block is over, is in the mailbox with one blank line at
+// its end: a blank line it ended with is that one.
+export_messages split_export(std::string_view input) {
+  static constexpr std::string_view marker = "\x8e\xf3\x90\x4d\x83\x81\x81\x5b\x83\x8b";
+  static const std::string separator(80, '-');
+  const std::string_view readable = input.substr(0, input.find('\x1a'));
+  enum class place { between, block, text } where = place::between;
+  export_messages out;
+  for (std::size_t start = 0; start < readable.size();) {
+    const std::size_t lf = readable.find('\n', start);
+    const bool ends = lf != std::string_view::npos;
+    std::string_view line = readable.substr(start, (ends ? lf : readable.size()) - start);
+    if (ends && line.ends_with('\r')) line.remove_suffix(1);
+    start = ends ? lf + 1 : readable.size();
+    switch (where) {
+      case place::between:
+        if (ends && line == marker) where = place::block;
+        break;
+      case place::block:
+        if (ends && line.empty()) {
+          where = place::text;
+          out.messages.emplace_back();
+        }
+        break;
+      case place::text: {
+        text_lines& text = out.messages.back();
+        if (!text.empty() && text.back().empty() && line == separator) {
+          ++out.closed;
+          where = place::between;
+        } else {
+          text.push_back(line);
+        }
+        break;
+      }
+    }
+  }
+  out.unfinished = where != place::between;
+  if (where == place::text && (out.messages.back().empty() || !out.messages.back().back().empty())) {
+    out.messages.back().emplace_back();
+  }
+  return out;
+}
+
+// The mailbox's messages: the lines after each From_ line, without their
+// CR LF, and with one '>' taken from each line that is '>'s and then
+// "From ". Every line ends with CR LF.
+std::vector<text_lines> split_mailbox(std::string_view mailbox) {
+  std::vector<text_lines> messages;
+  for (std::size_t start = 0; start < mailbox.size();) {
+    const std::size_t lf = mailbox.find('\n', start);
+    if (lf == std::string_view::npos || lf == start || mailbox[lf - 1] != '\r') {
+      fail("a mailbox line without its CR LF", start);
+    }
+    std::string_view line = mailbox.substr(start, lf - 1 - start);
+    start = lf + 1;
+    if (line.starts_with("From ")) {
+      messages.emplace_back();
+      continue;
+    }
+    if (messages.empty()) fail("mailbox bytes before the first From_ line", 0);
+    const std::size_t quotes = line.find_first_not_of('>');
+    if (quotes != 0 && quotes != std::string_view::npos && line.substr(quotes).starts_with("From ")) {
+      line.remove_prefix(1);
+    }
+    messages.back().push_back(line);
+  }
+  return messages;
+}
+
+// The name of a mail header's field line (a name of printable ASCII but ':',
+// at most 998 bytes, optional spaces or tabs, ':'), and where its value starts.
+struct field_name {
+  std::string_view name;
+  std::size_t value_at = 0;
+};
+field_name name_of(std::string_view line) {
+  std::size_t at = 0;
+  while (at < line.size() && line[at] >= 0x21 && line[at] <= 0x7e && line[at] != ':') ++at;
+  if (at == 0 || at > 998) return {};
+  std::size_t colon = at;
+  while (colon < line.size() && (line[colon] == ' ' || line[colon] == '\t')) ++colon;
+  if (colon == line.size() || line[colon] != ':') return {};
+  return {line.substr(0, at), colon + 1};
+}
+bool is_continuation(std::string_view line) { return !line.empty() && (line[0] == ' ' || line[0] == '\t'); }
+
+bool same_name(std::string_view name, std::string_view lower) {
+  if (name.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] + 32) : name[i];
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+// A field of a message's mail header: its first line and how many lines it spans.
+struct header_field {
+  std::size_t at = 0;
+  std::size_t lines = 0;
+  explicit operator bool() const { return lines != 0; }
+};
+
+// A field's value, its lines joined by LF.
+std::string value_of(const text_lines& text, const header_field& field) {
+  std::string value(text[field.at].substr(name_of(text[field.at]).value_at));
+  for (std::size_t i = field.at + 1; i < field.at + field.lines; ++i) (value += '\n') += text[i];
+  return value;
+}
+
+// Whether `made` is the value `was` with its charset made Shift_JIS: the
+// charset's value (us-ascii or iso-2022-*, quoted or not, or empty) replaced
+// by Shift_JIS, or "; charset=Shift_JIS" put in where it has none.
+bool charset_made_shift_jis(std::string_view made, std::string_view was) {
+  std::size_t prefix = 0;
+  while (prefix < made.size() && prefix < was.size() && made[prefix] == was[prefix]) ++prefix;
+  std::size_t suffix = 0;
+  while (suffix < made.size() && suffix < was.size() && made[made.size() - 1 - suffix] == was[was.size() - 1 - suffix]) {
+    ++suffix;
+  }
+  for (const std::string_view put : {std::string_view("Shift_JIS"), std::string_view("; charset=Shift_JIS")}) {
+    for (std::size_t at = 0; at <= prefix && at + put.size() <= made.size(); ++at) {
+      const std::size_t after = made.size() - at - put.size();
+      if (made.substr(at, put.size()) != put || after > suffix || at + after > was.size()) continue;
+      std::string taken(was.substr(at, was.size() - after - at));
+      if (taken.size() >= 2 && taken.front() == '"' && taken.back() == '"') taken = taken.substr(1, taken.size() - 2);
+      for (char& c : taken) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+      const bool seven_bit = taken.empty() || taken == "us-ascii" || taken.starts_with("iso-2022-");
+      if (put.size() == 9 ? seven_bit : taken.empty()) return true;
+    }
+  }
+  return false;
+}
+
+// A message's mail header: its text's first lines while they are field
+// lines or continuation lines, the first a field line; where its first
+// Content-Type and Content-Transfer-Encoding lie, and whether it has a
+// MIME-Version field. A message whose first line is neither a field line nor
+// blank has no header.
+struct mail_header {
+  bool present = false;
+  std::size_t size = 0;  // lines
+  header_field content_type, encoding;
+  bool has_mime_version = false;
+};
+mail_header header_of(const text_lines& text) {
+  mail_header header;
+  while (header.size < text.size()) {
+    const field_name name = name_of(text[header.size]);
+    if (name.name.empty()) break;
+    header_field field{header.size, 1};
+    while (field.at + field.lines < text.size() && is_continuation(text[field.at + field.lines])) ++field.lines;
+    if (same_name(name.name, "content-type") && !header.content_type) header.content_type = field;
+    if (same_name(name.name, "content-transfer-encoding") && !header.encoding) header.encoding = field;
+    header.has_mime_version = header.has_mime_version || same_name(name.name, "mime-version");
+    header.size += field.lines;
+  }
+  header.present = header.size != 0 || (!text.empty() && text[0].empty());
+  return header;
+}
+
+bool has_8bit(std::string_view line) {
+  for (const char c : line) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
+// Whether message text `made` (the mailbox's) is `text` (the export's) but
+// for the lines a true charset label adds: with those left out and the
+// X-Original- fields given their own names back, every line is the same.
+// The label is made true only for a message with a byte of 0x80 or above:
+// - with a Content-Type (the first counts), that field is written in its
+//   place as "Content-Type:" and the same value, folded alike, its charset
+//   made Shift_JIS, or "Content-Type: text/plain; charset=Shift_JIS" when its
+//   value has no type to read; the original follows as X-Original-<its name>;
+// - a Content-Transfer-Encoding (the first counts) that is not 8bit or
+//   binary may become "Content-Transfer-Encoding: 8bit" in its place, the
+//   original following as X-Original-; a 7bit one does; with none, that
+//   line follows the X-Original-Content-Type;
+// - with no Content-Type, the header ends with "MIME-Version: 1.0" (when it
+//   has none), "Content-Type: text/plain; charset=Shift_JIS" and
+//   "Content-Transfer-Encoding: 8bit"; a Content-Transfer-Encoding that is
+//   replaced is renamed in its place to X-Original-, one that stays stays and
+//   no second one is added.
+bool same_but_for_label(const text_lines& text, const text_lines& made) {
+  if (made == text) return true;
+  bool eight_bit = false;
+  for (const std::string_view line : text) eight_bit = eight_bit || has_8bit(line);
+  const mail_header header = header_of(text);
+  if (!eight_bit || !header.present) return false;
+  const header_field& content_type = header.content_type;
+  const header_field& encoding = header.encoding;
+
+  std::size_t next = 0;  // in `made`
+  const auto take = [&](std::string_view line) {
+    if (next >= made.size() || made[next] != line) return false;
+    ++next;
+    return true;
+  };
+  const auto take_original = [&](const header_field& field) {
+    if (next + field.lines > made.size() || !made[next].starts_with("X-Original-") ||
+        made[next].substr(11) != text[field.at]) {
+      return false;
+    }
+    for (std::size_t i = 1; i < field.lines; ++i) {
+      if (made[next + i] != text[field.at + i]) return false;
+    }
+    next += field.lines;
+    return true;
+  };
+  bool encoding_replaced = false;
+  for (std::size_t i = 0; i < header.size;) {
+    if (content_type && i == content_type.at) {
+      // Its value with the charset made Shift_JIS, folded alike; or, when
+      // the value has no type to read, a fresh one.
+      const std::size_t at = next;
+      bool same_value = next + content_type.lines <= made.size() && made[next].starts_with("Content-Type:");
+      if (same_value) {
+        std::string made_value(made[next].substr(13));
+        for (std::size_t k = 1; k < content_type.lines; ++k) (made_value += '\n') += made[next + k];
+        same_value = charset_made_shift_jis(made_value, value_of(text, content_type));
+        next += content_type.lines;
+      }
+      if (!same_value || !take_original(content_type)) {
+        next = at;
+        if (!take("Content-Type: text/plain; charset=Shift_JIS") || !take_original(content_type)) return false;
+      }
+      if (!encoding && !take("Content-Transfer-Encoding: 8bit")) return false;
+      i += content_type.lines;
+      continue;
+    }
+    if (encoding && i == encoding.at) {
+      std::string value = value_of(text, encoding);
+      const std::size_t first = value.find_first_not_of(" \t\n");
+      value = first == std::string::npos ? std::string() : value.substr(first, value.find_last_not_of(" \t\n") + 1 - first);
+      for (char& c : value) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+      const std::size_t at = next;
+      if (value != "8bit" && value != "binary" && (content_type ? take("Content-Transfer-Encoding: 8bit") : true) &&
+          take_original(encoding)) {
+        encoding_replaced = true;
+      } else {
+        next = at;
+        if (value == "7bit") return false;
+        for (std::size_t k = 0; k < encoding.lines; ++k) {
+          if (!take(text[encoding.at + k])) return false;
+        }
+      }
+      i += encoding.lines;
+      continue;
+    }
+    if (!take(text[i])) return false;
+    ++i;
+  }
+  if (!content_type) {
+    if (!header.has_mime_version && !take("MIME-Version: 1.0")) return false;
+    if (!take("Content-Type: text/plain; charset=Shift_JIS")) return false;
+    if ((!encoding || encoding_replaced) && !take("Content-Transfer-Encoding: 8bit")) return false;
+  }
+  for (std::size_t i = header.size; i < text.size(); ++i) {
+    if (!take(text[i])) return false;
+  }
+  return next == made.size();
+}
+
+// A message of 7-bit header is held, from the line after its header, until
+// its first byte of 0x80 or above, up to the message hold's size: whether one
+// whose lines before the first line with such a byte (as the mailbox gets
+// them) pass the hold's size kept its label. The bound is checked in lines:
+// the bytes of that line before its first 8-bit byte may lie past it.
+bool kept_past_hold(const text_lines& text, const text_lines& made, std::size_t message_hold) {
+  const mail_header header = header_of(text);
+  std::uint64_t held = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::string_view line = text[i];
+    if (has_8bit(line)) return i < header.size || held <= message_hold || made == text;
+    if (i < header.size) continue;
+    const std::size_t quotes = line.find_first_not_of('>');
+    const bool quoted = quotes != std::string_view::npos && line.substr(quotes).starts_with("From ");
+    held += line.size() + 2 + (quoted ? 1 : 0);
+  }
+  return true;
+}
+
+// The hold sizes of a pass, for an 8-bit choice: each four bits pick the
+// program's bound or a few pieces of 2047 bytes, so that inputs of a few KB
+// reach them.
+cabinet2mbox::conversion_limits limits_for(unsigned choice) {
+  static constexpr std::size_t pieces[] = {0, 2, 3, 4, 6};
+  cabinet2mbox::conversion_limits limits;
+  const std::size_t header = pieces[(choice & 15) % 5];
+  const std::size_t message = pieces[(choice >> 4 & 15) % 5];
+  if (header != 0) limits.header_hold = header * 2047;
+  if (message != 0) limits.message_hold = message * 2047;
+  return limits;
+}
+
+// The mailbox of a pass with the given hold sizes is the export's messages,
+// as split_export() finds them, every line of each, in order, but for the
+// lines a true label adds; and the pass counts them as they are counted.
+void check_against_export(std::string_view export_text, std::vector<std::size_t> read_sizes,
+                          std::vector<std::size_t> write_sizes, const cabinet2mbox::conversion_limits& limits) {
+  cabinet2mbox::testing::scripted_source source(export_text, std::move(read_sizes));
+  cabinet2mbox::testing::scripted_sink sink(std::move(write_sizes));
+  cabinet2mbox::line_reader reader(source);
+  cabinet2mbox::line_writer writer(sink);
+  const cabinet2mbox::conversion_result result = cabinet2mbox::convert_export(reader, writer, limits);
+  if (result.read_error != 0 || result.write_error != 0 || writer.flush() != 0) {
+    fail("a scripted source or sink that never fails gave errors", 0);
+  }
+  const export_messages want = split_export(export_text);
+  const std::vector<text_lines> got = split_mailbox(sink.written);
+  if (result.message_count != want.closed) fail("the count is not the export's messages ended by their separator", 0);
+  if (result.unfinished != want.unfinished) fail("the input ended inside a message, or not, otherwise than the export says", 0);
+  if (got.size() != want.messages.size() || result.mailbox_messages != static_cast<std::int64_t>(got.size())) {
+    fail("the mailbox holds another number of messages than the export", 0);
+  }
+  for (std::size_t k = 0; k < got.size(); ++k) {
+    if (!kept_past_hold(want.messages[k], got[k], limits.message_hold)) {
+      fail("a message whose 8-bit text comes after the message hold got a true label", k);
+    }
+    if (same_but_for_label(want.messages[k], got[k])) continue;
+    std::size_t line = 0;
+    while (line < got[k].size() && line < want.messages[k].size() && got[k][line] == want.messages[k][line]) ++line;
+    std::fprintf(stderr, "message %zu, line %zu of %zu in the mailbox and %zu in the export:\n", k, line, got[k].size(),
+                 want.messages[k].size());
+    if (line < got[k].size()) std::fprintf(stderr, " mailbox %s\n", cabinet2mbox::testing::hex(got[k][line].substr(0, 64)).c_str());
+    if (line < want.messages[k].size()) {
+      std::fprintf(stderr, "  export %s\n", cabinet2mbox::testing::hex(want.messages[k][line].substr(0, 64)).c_str());
+    }
+    fail("a message of the mailbox is not the export's", 0);
+  }
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -300,6 +659,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t block_from_size = cabinet2mbox::header_fields{}.from_line(block, block_from_line);
   const std::string block_line = std::string(block_from_line, block_from_size - 1) + "\r\n";
   if (!starts_with_from_line(block_line)) fail("the export block gave a From_ line out of its layout", 0);
+
+  // The mailbox is the export's messages, with hold sizes the input chooses.
+  // The hold sizes come from the high four bits of each split choice; the
+  // highest values of the first read the export whole.
+  const auto limits_choice = static_cast<unsigned>(choice[1] >> 4 | (choice[3] >> 4) << 4);
+  check_against_export(export_text, (limits_choice & 15) >= 10 ? std::vector<std::size_t>{0} : sizes_for(read_choice),
+                       sizes_for(write_choice), limits_for(limits_choice));
 
   // 0x1A ends the input: what follows it changes nothing.
   const std::string_view readable = readable_part(export_text);
