@@ -387,8 +387,18 @@ bool charset_made_shift_jis(std::string_view made, std::string_view was) {
     for (std::size_t at = 0; at <= prefix && at + put.size() <= made.size(); ++at) {
       const std::size_t after = made.size() - at - put.size();
       if (made.substr(at, put.size()) != put || after > suffix || at + after > was.size()) continue;
-      std::string taken(was.substr(at, was.size() - after - at));
-      if (taken.size() >= 2 && taken.front() == '"' && taken.back() == '"') taken = taken.substr(1, taken.size() - 2);
+      // The charset's value as it reads: a quoted string (that may run to
+      // the value's end) without its quotes and backslashes.
+      std::string_view value = was.substr(at, was.size() - after - at);
+      std::string taken;
+      if (value.starts_with('"')) {
+        for (std::size_t i = 1; i < value.size() && value[i] != '"'; ++i) {
+          if (value[i] == '\\' && i + 1 < value.size()) ++i;
+          taken += value[i];
+        }
+      } else {
+        taken = value;
+      }
       for (char& c : taken) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
       const bool seven_bit = taken.empty() || taken == "us-ascii" || taken.starts_with("iso-2022-");
       if (put.size() == 9 ? seven_bit : taken.empty()) return true;
