@@ -538,17 +538,22 @@ bool same_but_for_label(const text_lines& text, const text_lines& made) {
   return next == made.size();
 }
 
-// A message of 7-bit header is held, from the line after its header, until
-// its first byte of 0x80 or above, up to the message hold's size: whether one
-// whose lines before the first line with such a byte (as the mailbox gets
-// them) pass the hold's size kept its label. The bound is checked in lines:
-// the bytes of that line before its first 8-bit byte may lie past it.
-bool kept_past_hold(const text_lines& text, const text_lines& made, std::size_t message_hold) {
+// Whether a message that passes a hold kept its label: one whose mail header
+// has more bytes than the header hold (each line counted with one line
+// feed), and one of 7-bit header whose lines before its first line with a
+// byte of 0x80 or above (as the mailbox gets them, from the line after the
+// header) pass the message hold. The message hold's bound is checked in
+// lines: the bytes of that line before its first 8-bit byte may lie past it.
+bool kept_past_holds(const text_lines& text, const text_lines& made, const cabinet2mbox::conversion_limits& limits) {
+  if (made == text) return true;
   const mail_header header = header_of(text);
   std::uint64_t held = 0;
+  for (std::size_t i = 0; i < header.size; ++i) held += text[i].size() + 1;
+  if (held > limits.header_hold) return false;
+  held = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const std::string_view line = text[i];
-    if (has_8bit(line)) return i < header.size || held <= message_hold || made == text;
+    if (has_8bit(line)) return i < header.size || held <= limits.message_hold;
     if (i < header.size) continue;
     const std::size_t quotes = line.find_first_not_of('>');
     const bool quoted = quotes != std::string_view::npos && line.substr(quotes).starts_with("From ");
@@ -591,9 +596,7 @@ void check_against_export(std::string_view export_text, std::vector<std::size_t>
     fail("the mailbox holds another number of messages than the export", 0);
   }
   for (std::size_t k = 0; k < got.size(); ++k) {
-    if (!kept_past_hold(want.messages[k], got[k], limits.message_hold)) {
-      fail("a message whose 8-bit text comes after the message hold got a true label", k);
-    }
+    if (!kept_past_holds(want.messages[k], got[k], limits)) fail("a message that passes a hold got a true label", k);
     if (same_but_for_label(want.messages[k], got[k])) continue;
     std::size_t line = 0;
     while (line < got[k].size() && line < want.messages[k].size() && got[k][line] == want.messages[k][line]) ++line;
