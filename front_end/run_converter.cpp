@@ -46,7 +46,7 @@ public:
   // Writes out standard output and returns the exit status: the run's, or 1
   // when a console write failed. A failure on standard output is reported
   // on standard error; one on standard error cannot be, and standard error
-  // is only written when the run already has a failure to report. A console
+  // is only written with a report of the run's own. A console
   // window that would close with the program is held open until Enter.
   int finish(int status) {
     const bool hold = platform::console_closes_with_program();
