@@ -1,26 +1,12 @@
-// line_writer: expanding line feeds run by run, and writing the buffer out completely.
+// line_writer: filling the buffer, and writing it out completely.
 #include "conversion/line_writer.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace cabinet2mbox {
 
-void line_writer::write_text(std::string_view text) {
-  const char* data = text.data();
-  const char* const end = data + text.size();
-  while (data < end) {
-    const auto* lf = static_cast<const char*>(std::memchr(data, '\n', static_cast<std::size_t>(end - data)));
-    if (lf == nullptr) {
-      put(data, static_cast<std::size_t>(end - data));
-      return;
-    }
-    put(data, static_cast<std::size_t>(lf - data));
-    put("\r\n", 2);
-    data = lf + 1;
-  }
-}
-
-void line_writer::put_through(const char* data, std::size_t size) {
+void line_writer::overflow(const char* data, std::size_t size) {
   while (size > 0) {
     if (used_ == capacity_ && flush() != 0) return;
     const std::size_t room = capacity_ - used_;

@@ -8,32 +8,22 @@ namespace cabinet2mbox {
 namespace {
 
 // The header's pieces as the label's writer gives them, through the quoting
-// writer as the held lines go: where a held line is quoted, the lines that
-// start in a piece are checked.
+// writer: where a held line is quoted, each line is checked as it starts.
 class header_lines final : public header_out {
 public:
   header_lines(quoting_writer& writer, bool needs_quoting) : writer_(writer), needs_quoting_(needs_quoting) {}
   void put(std::string_view piece) override {
     if (piece.empty()) return;
     if (needs_quoting_) {
-      // The piece's first byte starts a line only after a piece that ended one.
-      std::size_t checked_from = 0;
-      if (!at_line_start_) {
-        const std::size_t lf = piece.find('\n');
-        checked_from = lf == std::string_view::npos ? piece.size() : lf + 1;
-        writer_.write_unquoted(piece.substr(0, checked_from));
-      }
-      if (checked_from < piece.size()) writer_.write_lines(piece.substr(checked_from));
+      writer_.write_lines(piece);
     } else {
       writer_.write_unquoted(piece);
     }
-    at_line_start_ = piece.back() == '\n';
   }
 
 private:
   quoting_writer& writer_;
   bool needs_quoting_;
-  bool at_line_start_ = true;
 };
 
 }  // namespace
@@ -62,19 +52,30 @@ void mail_converter::release_header(header_end end) {
     }
   }
   if (hold_message) {
-    if (!message_hold_) message_hold_.reset(new char[message_hold_size_]);
-    mailbox_.begin_hold(message_hold_.get(), message_hold_size_);
+    message_hold_.begin(*this);
+    writer_.redirect(message_hold_);
   } else {
-    write_message_start(make_true, false);
+    write_message_start(make_true, false, {});
   }
   // The start of a line still undecided: the piece that follows continues
   // it. The held header is kept while the message is held.
   if (header.size() < held.size()) copy(first_piece(held.data() + header.size(), held.size() - header.size()));
-  if (!mailbox_.holding()) hold_.clear();
+  if (!message_hold_.holding()) hold_.clear();
 }
 
-void mail_converter::write_message_start(bool make_label_true, bool body_8bit) {
-  const std::string_view held_body = mailbox_.holding() ? mailbox_.end_hold() : std::string_view();
+void mail_converter::decide(bool body_8bit, std::string_view held) {
+  // A header of 7-bit text has its label read only once the body shows 8-bit text.
+  bool make_true = false;
+  if (body_8bit) {
+    if (!label_read_) label_ = label_of(hold_.held().substr(0, hold_.whole_lines_size()), hold_.label_fields_held());
+    make_true = label_.seven_bit;
+  }
+  write_message_start(make_true, body_8bit, held);
+  hold_.clear();
+}
+
+void mail_converter::write_message_start(bool make_label_true, bool body_8bit, std::string_view held) {
+  writer_.redirect(mailbox_);
   char from_line[from_line_capacity];
   writer_.write_text({from_line, hold_.from_line(block_, from_line)});
   const std::string_view header = hold_.held().substr(0, hold_.whole_lines_size());
@@ -84,7 +85,39 @@ void mail_converter::write_message_start(bool make_label_true, bool body_8bit) {
   } else {
     out.put(header);
   }
-  if (!held_body.empty()) writer_.write_unquoted(held_body);
+  if (!held.empty()) writer_.write_unquoted(held);
+}
+
+void mail_converter::copy_run_deciding(const indexed_view& bytes, std::size_t run) {
+  std::size_t first = 0;  // the start of the first line with 8-bit text
+  auto line_feeds = bytes.line_feeds();
+  for (std::size_t lf = line_feeds.next(); !bytes.has_8bit(first, lf + 1); lf = line_feeds.next()) first = lf + 1;
+  writer_.write_unquoted(bytes.bytes().substr(0, first));
+  if (message_hold_.holding()) decide(true, message_hold_.end());
+  writer_.write_unquoted(bytes.bytes().substr(first, run - first));
+}
+
+void mail_converter::finish() {
+  if (state_ == converter_state::hold_header) release_header(header_end::input_end);
+  end_message();
+  writer_.finish();
+  switch (state_) {
+    case converter_state::hold_header:
+    case converter_state::copy_body:
+      if (line_open_) writer_.write_line_end();
+      writer_.write_line_end();
+      break;
+    case converter_state::held_blank:
+      writer_.write_line_end();
+      break;
+    case converter_state::seek_message:
+    case converter_state::skip_header:
+      break;
+  }
+}
+
+void mail_converter::abandon() {
+  if (message_hold_.holding()) message_hold_.end();
 }
 
 }  // namespace cabinet2mbox

@@ -7,13 +7,13 @@
 #include "conversion/line_index.h"
 #include "conversion/limits.h"
 #include "conversion/line_writer.h"
+#include "conversion/message_hold.h"
 #include "conversion/plain_run.h"
 #include "conversion/quoting_writer.h"
 #include "mail_header/charset_label.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 namespace cabinet2mbox {
@@ -44,12 +44,12 @@ inline line_kind classify(const line& l) {
 // program's way), or keep theirs (a pass to compare with).
 enum class charset_labels { made_true, kept };
 
-class mail_converter {
+class mail_converter final : private hold_owner {
 public:
   explicit mail_converter(line_writer& mailbox, charset_labels labels = charset_labels::made_true,
                           const conversion_limits& limits = {})
-      : mailbox_(mailbox), writer_(mailbox), labels_(labels), hold_(limits.header_hold),
-        message_hold_size_(limits.message_hold) {}
+      : mailbox_(mailbox), message_hold_(mailbox, limits.message_hold), writer_(mailbox), labels_(labels),
+        hold_(limits.header_hold) {}
 
   // Applies one line: what the state does with it, and the next state.
   void step(const line& l) {
@@ -134,29 +134,10 @@ public:
   // short while it could still have turned out to be quoted. A message the
   // input ends inside is ended as every message is: its last line gets its
   // line end, and a blank line follows (a blank line still held is that one).
-  void finish() {
-    if (state_ == converter_state::hold_header) release_header(header_end::input_end);
-    end_message();
-    writer_.finish();
-    switch (state_) {
-      case converter_state::hold_header:
-      case converter_state::copy_body:
-        if (line_open_) writer_.write_line_end();
-        writer_.write_line_end();
-        break;
-      case converter_state::held_blank:
-        writer_.write_line_end();
-        break;
-      case converter_state::seek_message:
-      case converter_state::skip_header:
-        break;
-    }
-  }
+  void finish();
   // After a failed read: a message held until its label is known is not
   // written, so that the mailbox is what it would have been up to there.
-  void abandon() {
-    if (mailbox_.holding()) mailbox_.end_hold();
-  }
+  void abandon();
 
   // Messages that ended with their separator line.
   std::int64_t message_count() const { return message_count_; }
@@ -177,65 +158,51 @@ private:
   // label's truth is not yet known (see charset_label.h).
   void release_header(header_end end);
   // Writes the From_ line and the held header, its label made true or not
-  // (`body_8bit`: its body has a byte of 0x80 or above), then what the
-  // message has held.
-  void write_message_start(bool make_label_true, bool body_8bit);
-  // Ends the hold of a message: the label is made true when its body has
-  // 8-bit text, and kept otherwise.
-  void decide(bool body_8bit) {
-    bool make_true = false;
-    if (body_8bit) {
-      if (!label_read_) label_ = label_of(hold_.held().substr(0, hold_.whole_lines_size()), hold_.label_fields_held());
-      make_true = label_.seven_bit;
-    }
-    write_message_start(make_true, body_8bit);
-    hold_.clear();
-  }
+  // (`body_8bit`: its body has a byte of 0x80 or above), then `held`, what
+  // the message has held; from now on the mailbox is written.
+  void write_message_start(bool make_label_true, bool body_8bit, std::string_view held);
+  // Ends the hold of a message, whose held bytes are `held`: the label is
+  // made true when its body has 8-bit text, and kept otherwise.
+  void decide(bool body_8bit, std::string_view held);
+  // The hold cannot take the next bytes: its message keeps its label.
+  void hold_full(std::string_view held) override { decide(false, held); }
   // At a message's end: a message still held keeps its label.
   void end_message() {
-    if (mailbox_.holding()) decide(false);
+    if (message_hold_.holding()) decide(false, message_hold_.end());
   }
 
   // A message line, a blank one, or a run of them. While the message is
-  // held, a byte of 0x80 or above decides its label, and so does a hold
-  // that would pass its size.
+  // held, a byte of 0x80 or above decides its label; so does the hold, when
+  // they would pass its capacity.
   void copy(const line& l) {
     line_open_ = !l.ends_line;
-    if (mailbox_.holding()) {
-      if (holds_8bit(l.view())) {
-        decide(true);
-      } else if (l.size + 2 + writer_.held_prefix_size() > mailbox_.hold_room()) {
-        decide(false);
-      }
-    }
+    if (message_hold_.holding() && holds_8bit(l.view())) decide(true, message_hold_.end());
     writer_.write_line(l);
   }
   void copy_line_end() {
     line_open_ = false;
-    if (mailbox_.holding() && mailbox_.hold_room() < 2) decide(false);
     writer_.write_line_end();
   }
   void copy_run(const indexed_view& bytes, std::size_t run) {
     line_open_ = false;
-    if (mailbox_.holding()) {
-      if (bytes.has_8bit(0, run)) {
-        decide(true);
-      } else if (run > mailbox_.hold_room()) {
-        decide(false);
-      }
+    if (message_hold_.holding() && bytes.has_8bit(0, run)) {
+      copy_run_deciding(bytes, run);
+      return;
     }
     writer_.write_unquoted(bytes.bytes().substr(0, run));
   }
+  // A run that holds a held message's first 8-bit text: the lines before it
+  // go to the hold first, which ends the hold itself if they do not fit.
+  void copy_run_deciding(const indexed_view& bytes, std::size_t run);
 
-  line_writer& mailbox_;
+  line_output& mailbox_;
+  message_hold message_hold_;  // what is written while a message is held goes here
   quoting_writer writer_;
   charset_labels labels_;
   export_block block_;
   header_hold hold_;
   text_label label_{};
   bool label_read_ = false;  // label_ is the held header's
-  std::size_t message_hold_size_;  // the most bytes of a message held until its label is known
-  std::unique_ptr<char[]> message_hold_;  // allocated when a message is first held
   converter_state state_ = converter_state::seek_message;
   std::int64_t message_count_ = 0;
   bool utf8_marker_seen_ = false;

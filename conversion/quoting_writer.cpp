@@ -9,21 +9,28 @@ namespace {
 constexpr std::string_view quotes = ">>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>";
 }  // namespace
 
-void quoting_writer::write_lines(std::string_view lines) {
-  // Runs of lines that the rule leaves alone go out in one piece.
+void quoting_writer::write_lines(std::string_view piece) {
+  if (piece.empty()) return;
+  // Runs of lines that the rule leaves alone go out in one piece; the end of
+  // a line begun in the piece before is one of them.
   std::size_t plain_from = 0;
   std::size_t at = 0;
-  while (at < lines.size()) {
-    const auto* lf = static_cast<const char*>(std::memchr(lines.data() + at, '\n', lines.size() - at));
-    const std::size_t end = lf != nullptr ? static_cast<std::size_t>(lf - lines.data()) + 1 : lines.size();
-    if (is_quoted_line(lines.substr(at, end - at))) {
-      out_.write_raw(lines.substr(plain_from, at - plain_from));
-      out_.write_raw(">");
+  if (!piece_at_line_start_) {
+    const std::size_t lf = piece.find('\n');
+    at = lf == std::string_view::npos ? piece.size() : lf + 1;
+  }
+  while (at < piece.size()) {
+    const auto* lf = static_cast<const char*>(std::memchr(piece.data() + at, '\n', piece.size() - at));
+    const std::size_t end = lf != nullptr ? static_cast<std::size_t>(lf - piece.data()) + 1 : piece.size();
+    if (is_quoted_line(piece.substr(at, end - at))) {
+      out_->write_raw(piece.substr(plain_from, at - plain_from));
+      out_->write_raw(">");
       plain_from = at;
     }
     at = end;
   }
-  out_.write_raw(lines.substr(plain_from));
+  out_->write_raw(piece.substr(plain_from));
+  piece_at_line_start_ = piece.back() == '\n';
 }
 
 void quoting_writer::write_line_slowly(const line& l) {
@@ -35,24 +42,24 @@ void quoting_writer::write_line_slowly(const line& l) {
   const bool quoted = verdict == quoting::quoted;
   if (!undecided_) {
     // Nothing of the line is held: it goes out whole.
-    if (quoted) out_.write_raw(">");
-    out_.write_line(l);
+    if (quoted) out_->write_raw(">");
+    out_->write_line(l);
     match_ = from_match{};
     return;
   }
   const std::size_t used = match_.used();
   write_held(quoted);
-  out_.write_line(rest_of(l, used));
+  out_->write_line(rest_of(l, used));
 }
 
 void quoting_writer::write_held(bool quoted) {
   std::uint64_t count = match_.quotes() + (quoted ? 1 : 0);
   while (count > 0) {
     const std::size_t size = count < quotes.size() ? static_cast<std::size_t>(count) : quotes.size();
-    out_.write_raw(quotes.substr(0, size));
+    out_->write_raw(quotes.substr(0, size));
     count -= size;
   }
-  out_.write_raw(from_line_start.substr(0, match_.from_size()));
+  out_->write_raw(from_line_start.substr(0, match_.from_size()));
   undecided_ = false;
   match_ = from_match{};
 }

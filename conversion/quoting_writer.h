@@ -3,7 +3,7 @@
 
 #include "conversion/from_quoting.h"
 #include "conversion/line.h"
-#include "conversion/line_writer.h"
+#include "conversion/line_output.h"
 
 #include <string_view>
 
@@ -11,7 +11,7 @@ namespace cabinet2mbox {
 
 class quoting_writer {
 public:
-  explicit quoting_writer(line_writer& out) : out_(out) {}
+  explicit quoting_writer(line_output& out) : out_(&out) {}
   quoting_writer(const quoting_writer&) = delete;
   quoting_writer& operator=(const quoting_writer&) = delete;
 
@@ -22,27 +22,28 @@ public:
   // '>' or as it came.
   void write_line(const line& l) {
     if (!undecided_ && (l.continues || l.size == 0 || !may_start_quoted(l.text[0]))) {
-      out_.write_line(l);
+      out_->write_line(l);
       return;
     }
     write_line_slowly(l);
   }
 
-  // Writes whole lines of a message, as read (CR LF and all), each quoted
-  // where the rule says so.
-  void write_lines(std::string_view lines);
+  // Writes lines of a message as read (CR LF and all), in pieces that may
+  // end inside a line: each line that starts in a piece, with the '>'s and
+  // "From " that decide it, is quoted where the rule says so.
+  void write_lines(std::string_view piece);
 
   // Whether the last line was written whole: nothing of it waits for the next piece.
   bool line_done() const { return !undecided_; }
-  // The most bytes that the next piece's line writes besides its own: what
-  // is held of the line's start, and one more '>'.
-  std::uint64_t held_prefix_size() const { return (undecided_ ? match_.quotes() + match_.from_size() : 0) + 1; }
-  // Writes whole lines that the rule leaves as they are, as read.
-  void write_unquoted(std::string_view lines) { out_.write_raw(lines); }
+  // Writes lines that the rule leaves as they are, as read.
+  void write_unquoted(std::string_view lines) { out_->write_raw(lines); }
 
   // Text of the mailbox's own, each line feed as CR LF: the From_ line, a line end.
-  void write_text(std::string_view text) { out_.write_text(text); }
-  void write_line_end() { out_.write_line_end(); }
+  void write_text(std::string_view text) { out_->write_text(text); }
+  void write_line_end() { out_->write_line_end(); }
+
+  // Writes to `out` from now on: the mailbox, or the hold of a message.
+  void redirect(line_output& out) { out_ = &out; }
 
   // At the end of the input: what is held of a last line that was cut short
   // while it could still have turned out to be quoted goes out as it came.
@@ -54,9 +55,10 @@ private:
   void write_line_slowly(const line& l);
   void write_held(bool quoted);
 
-  line_writer& out_;
+  line_output* out_;
   from_match match_;
   bool undecided_ = false;
+  bool piece_at_line_start_ = true;  // the last piece of write_lines() ended a line
 };
 
 }  // namespace cabinet2mbox

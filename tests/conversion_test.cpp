@@ -1,6 +1,7 @@
 // Tests of the state machine and the conversion pass: small exports and the exact mailboxes they give.
 #include "conversion/convert_export.h"
 #include "conversion/fixed_texts.h"
+#include "conversion/message_hold.h"
 #include "conversion/plain_run.h"
 #include "conversion_support.h"
 #include "scripted_io.h"
@@ -289,6 +290,85 @@ TEST(convert_export, tells_how_the_input_ended) {
         ++from_lines;
       }
       EXPECT_EQ(from_lines, c.mailbox_messages) << c.name << ": the mailbox's From_ lines";
+    }
+  }
+}
+
+// The hold takes exactly the room it has; the byte after it is never written
+// into it: the hold ends first, its owner writes what precedes the held
+// bytes and the held bytes, and the byte follows them.
+TEST(message_hold, takes_its_room_and_ends_before_the_byte_that_would_pass_it) {
+  struct owner final : hold_owner {
+    explicit owner(line_writer& out) : out_(out) {}
+    void hold_full(std::string_view held) override {
+      ++calls;
+      out_.write_raw("<");
+      out_.write_raw(held);
+      out_.write_raw(">");
+    }
+    line_writer& out_;
+    int calls = 0;
+  };
+  for (const std::string& first : {std::string(), std::string("abc"), std::string(10, 'x')}) {
+    testing::scripted_sink sink;
+    line_writer mailbox(sink);
+    message_hold hold(mailbox, 10);
+    owner decider(mailbox);
+    mailbox.write_raw("before ");
+    hold.write_raw("not held ");
+    hold.begin(decider);
+    hold.write_raw(first);
+    hold.write_raw(std::string(10 - first.size(), 'r'));  // exactly the room left
+    EXPECT_TRUE(hold.holding());
+    EXPECT_EQ(decider.calls, 0);
+    hold.write_raw("!");  // one byte more
+    EXPECT_FALSE(hold.holding());
+    EXPECT_EQ(decider.calls, 1);
+    hold.write_raw("after");  // passes straight on
+    mailbox.flush();
+    EXPECT_EQ(sink.written, "before not held <" + first + std::string(10 - first.size(), 'r') + ">!after");
+  }
+  // A hold ended by its owner gives what it held, and nothing of it is written.
+  testing::scripted_sink sink;
+  line_writer mailbox(sink);
+  message_hold hold(mailbox, 10);
+  owner decider(mailbox);
+  hold.begin(decider);
+  hold.write_line_end();
+  EXPECT_EQ(hold.end(), "\r\n");
+  mailbox.flush();
+  EXPECT_EQ(sink.written, "");
+}
+
+// Through the pass: a message held under a 7-bit label gets a true one when
+// its 8-bit text comes with the hold full to the byte, and keeps its label
+// when one byte more came before it, however the lines are read.
+TEST(convert_export, decides_a_held_message_at_the_hold_bound) {
+  const std::string kanji = "\x8a\xbf\x8e\x9a";
+  const std::size_t hold_size = 3 * 2047;
+  for (const std::size_t extra : {std::size_t{0}, std::size_t{1}}) {
+    // What is held: the header's blank line, then lines of 100 bytes with
+    // their CR LF, the last one shorter.
+    std::string body;
+    std::size_t held = 2;
+    while (hold_size + extra - held > 102) {
+      body += repeat("a", 98) + "\r\n";
+      held += 100;
+    }
+    body += repeat("b", hold_size + extra - held - 2) + "\r\n";
+    const std::string input = with_crlf(head + "From: a@b.jp\nContent-Type: text/plain; charset=us-ascii\n\n") + body +
+                              kanji + "\r\n\r\n" + std::string(separator_text) + "\r\n";
+    for (const std::size_t read_size : {std::size_t{0}, std::size_t{3}, std::size_t{1000}}) {
+      testing::scripted_source source(input, {read_size});
+      testing::scripted_sink sink;
+      line_reader reader(source);
+      line_writer mailbox(sink);
+      const conversion_result got = convert_export(reader, mailbox, {std::size_t{1} << 16, hold_size});
+      mailbox.flush();
+      EXPECT_EQ(got.message_count, 1);
+      const bool made_true = sink.written.find("X-Original-Content-Type") != std::string::npos;
+      EXPECT_EQ(made_true, extra == 0) << "held " << hold_size + extra << " bytes, reads of " << read_size;
+      EXPECT_NE(sink.written.find(body + kanji), std::string::npos) << "the body is copied whole";
     }
   }
 }
