@@ -250,10 +250,11 @@ floor_kb=$(measure -- true)
 floor_kb=${floor_kb#* }
 
 total_ir() { awk '/^(summary|totals):/ { print $2; exit }' "$1"; }
-# Where the callgrind output of converter $1 on export $2 goes:
-# callgrind-NAME.out in the export's folder ("-empty" before ".out" for the
-# run on the empty export, which goes beside the rich one's).
-callgrind_file() { echo "${counted[$2]}/callgrind-$1$3"; }
+# Where the callgrind output of converter $1 on export $2 goes, in the
+# export's folder: callgrind.out for the program, callgrind-NAME.out for the
+# others; "-empty" before ".out" for the run on the empty export, which goes
+# beside the rich export's.
+callgrind_file() { if [[ $1 == program ]]; then echo "${counted[$2]}/callgrind$3"; else echo "${counted[$2]}/callgrind-$1$3"; fi; }
 # Runs converter $1 under callgrind in folder $2, writing $3; checks the
 # count against $4 messages.
 run_callgrind() {
@@ -329,7 +330,7 @@ for export in "${exports[@]}"; do
       count_instructions "$name" "$export"
     done
     if command -v callgrind_annotate >/dev/null; then
-      annotate program "$export" "$dir/annotate-program.txt"
+      annotate program "$export" "$dir/annotate.txt"
       annotate portable_program "$export" "$dir/annotate-portable_program.txt"
     fi
   fi
@@ -385,32 +386,28 @@ memory_row() {
   row "$1" "$2 KB ($(printf '%+d' "$change"))" "<= +$max_memory_growth_kb KB" "$verdict${3:-}"
 }
 # instruction_rows NAME EXPORT [BYTE_LIMIT] [MESSAGE_LIMIT]: converter NAME's
-# instructions per input byte and per message on EXPORT, each judged against
-# its limit when one is given, and the same less start-up.
+# instructions per input byte and per message on EXPORT side by side, each
+# judged against its limit when one is given; then the same less start-up.
 instruction_rows() {
-  local name=$1 key=$1/$2 byte_limit=${3:-} message_limit=${4:-} figure limit text value
-  for figure in byte message; do
-    if [[ $figure == byte ]]; then
-      limit=$byte_limit value=${per_byte[$key]:-}
-    else
-      limit=$message_limit value=${per_message[$key]:-}
+  local name=$1 key=$1/$2 byte_limit=${3:-} message_limit=${4:-} target=""
+  [[ -z $byte_limit && -z $message_limit ]] || target="<= ${byte_limit:--} | ${message_limit:--}"
+  verdict=""
+  if [[ -z ${per_byte[$key]:-} ]]; then
+    if [[ -n $target ]]; then
+      verdict="MISSED (no valgrind)"
+      missed=$((missed + 1))
     fi
-    text="  ${label[$name]}, instructions per $figure"
-    verdict=""
-    if [[ -z $value ]]; then
-      if [[ -n $limit ]]; then
-        verdict="MISSED (no valgrind)"
-        missed=$((missed + 1))
-      fi
-      row "$text" "not measured" "${limit:+<= $limit}" "$verdict"
-      continue
-    fi
-    [[ -z $limit ]] || judge "$value" "$limit"
-    row "$text" "$value" "${limit:+<= $limit}" "$verdict"
-  done
-  [[ -z ${per_byte[$key]:-} ]] ||
-    row "    the same less start-up (${startup_ir[$name]} Ir)" "${net_per_byte[$key]} / ${net_per_message[$key]}" "" \
-      "(per byte / per message)"
+    row "  ${label[$name]}" "not measured" "$target" "$verdict"
+    return
+  fi
+  [[ -z $byte_limit ]] || judge "${per_byte[$key]}" "$byte_limit"
+  if [[ -n $message_limit ]]; then
+    local byte_verdict=$verdict
+    judge "${per_message[$key]}" "$message_limit"
+    [[ $byte_verdict != MISSED ]] || verdict=MISSED
+  fi
+  row "  ${label[$name]}" "${per_byte[$key]} | ${per_message[$key]}" "$target" "$verdict"
+  row "    the same less start-up (${startup_ir[$name]} Ir)" "${net_per_byte[$key]} | ${net_per_message[$key]}" "" ""
 }
 
 rule=$(printf '%0.s-' {1..104})
@@ -442,6 +439,7 @@ for export in "${exports[@]}"; do
   row "${export_label[$export]}, counted under callgrind" "$(calc '%.1f' "${counted_bytes[$export]} / 1000000") MB" \
     "${counted_messages[$export]} messages" \
     "($(calc '%.0f' "${counted_bytes[$export]} / ${counted_messages[$export]}") bytes each; every converter's from.txt the same)"
+  row "  instructions per input byte | per message" "" "" ""
   instruction_rows program "$export" "$program_byte_limit" "$program_message_limit"
   instruction_rows line_by_line "$export"
   instruction_rows portable_program "$export" "$portable_byte_limit"
