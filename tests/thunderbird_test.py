@@ -18,7 +18,9 @@ import base64
 import email.utils
 import json
 import os
+import select
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -231,6 +233,25 @@ def encoded_display_name():
     )
 
 
+def folded_encoded_words():
+    """A header whose Subject and sender's name are runs of encoded words over several lines."""
+    subject = ["来週の会議は火曜日の午後二時から", "です。資料は前日までにお送りします。ｶﾅ"]
+    return hand_made(
+        "folded_encoded_words",
+        Mail(
+            ["差出人: 佐藤, 花子 <hanako.sato@example.jp>", "件名: x", "日付: 2003/12/01 09:41"],
+            text(
+                "From: " + encoded_word("佐藤, 花子") + "\r\n " + encoded_word("(営業部)") + " <hanako.sato@example.jp>",
+                "Subject: " + "\r\n ".join(encoded_word(part) for part in subject),
+                "Date: Mon, 1 Dec 2003 09:41:00 +0900",
+                "",
+                "写真ありがとうございました。",
+            ),
+        ),
+        Shown("".join(subject), "佐藤, 花子(営業部) <hanako.sato@example.jp>", "Mon, 1 Dec 2003 09:41:00 +0900", "写真ありがとうございました。"),
+    )
+
+
 # One entry per shape. Shapes still to come: a text without a mail header, a
 # header of one field, a header missing From, Subject or Date, and multipart
 # mail with its parts' labels; each gets its function above and a line here.
@@ -240,6 +261,7 @@ SHAPES = [
     no_mime_fields_raw_subject,
     quoted_from_lines,
     encoded_display_name,
+    folded_encoded_words,
 ]
 
 
@@ -300,19 +322,22 @@ def start_xvfb(deadline, log):
     )
     os.close(write_end)
     number = b""
-    with os.fdopen(read_end, "rb", buffering=0) as pipe:
-        while not number.endswith(b"\n"):
-            wait_readable(pipe.fileno(), deadline, "Xvfb did not start")
-            chunk = pipe.read(16)
-            if not chunk:
-                raise Problem(f"Xvfb ended without a display (exit status {xvfb.poll()})")
-            number += chunk
+    try:
+        with os.fdopen(read_end, "rb", buffering=0) as pipe:
+            while not number.endswith(b"\n"):
+                wait_readable(pipe.fileno(), deadline, "Xvfb did not start")
+                chunk = pipe.read(16)
+                if not chunk:
+                    raise Problem(f"Xvfb ended without a display (exit status {xvfb.poll()})")
+                number += chunk
+    except Problem:
+        xvfb.kill()
+        xvfb.wait()
+        raise
     return xvfb, ":" + number.decode().strip()
 
 
 def wait_readable(fd, deadline, what):
-    import select
-
     left = deadline - time.monotonic()
     if left <= 0 or not select.select([fd], [], [], left)[0]:
         raise Problem(f"{what} within {TIME_LIMIT:g} s")
@@ -457,6 +482,9 @@ function bodyText(MsgHdrToMimeMessage, hdr, folder) {
   const MsgHdrToMimeMessage = findModule("MimeMessage.sys.mjs", "MsgHdrToMimeMessage");
   const root = need(need(MailServices, "accounts", "MailServices.accounts"), "localFoldersServer",
                     "MailServices.accounts.localFoldersServer").rootFolder;
+  const window = Services.wm.getMostRecentWindow("mail:3pane") || missing("mail:3pane window");
+  const about3Pane = need(need(window, "gTabmail", "gTabmail"), "currentAbout3Pane", "gTabmail.currentAbout3Pane");
+  need(about3Pane, "displayFolder", "about:3pane's displayFolder");
   const result = {};
   for (const name of names) {
     if (!root.containsChildNamed(name)) throw new Error(`Local Folders shows no folder ${name}`);
@@ -478,7 +506,23 @@ function bodyText(MsgHdrToMimeMessage, hdr, folder) {
       });
     }
     messages.sort((a, b) => a.offset - b.offset);
-    result[name] = { count: folder.getTotalMessages(false), messages };
+    const count = folder.getTotalMessages(false);
+    // The folder shown in the window: each message's row of the list, as a person sees it.
+    about3Pane.displayFolder(folder);
+    let view;
+    while (!(view = about3Pane.gDBView) || view.viewFolder != folder || view.rowCount < count) {
+      await new Promise(wake => window.setTimeout(wake, 20));
+    }
+    need(view, "cellTextForColumn", "nsIMsgDBView.cellTextForColumn");
+    for (let row = 0; row < view.rowCount; row++) {
+      const offset = Number(view.getMsgHdrAt(row).storeToken);
+      const message = messages.find(m => m.offset == offset);
+      if (message) {
+        message.listSubject = view.cellTextForColumn(row, "subjectCol");
+        message.listSender = view.cellTextForColumn(row, "senderCol");
+      }
+    }
+    result[name] = { count, messages };
   }
   return result;
 })().then(result => done({ result }), e => done({ error: String(e && e.message || e) + (e && e.stack ? "\n" + e.stack : "") }));
@@ -488,6 +532,7 @@ function bodyText(MsgHdrToMimeMessage, hdr, folder) {
 def read_through_thunderbird(profile, home, folder_names, deadline, log):
     xvfb, display = start_xvfb(deadline, log)
     thunderbird = None
+    quitting = False
     try:
         env = dict(os.environ, HOME=str(home), DISPLAY=display, MOZ_CRASHREPORTER_DISABLE="1", XDG_RUNTIME_DIR=str(home))
         env.pop("WAYLAND_DISPLAY", None)
@@ -513,16 +558,22 @@ def read_through_thunderbird(profile, home, folder_names, deadline, log):
             raise Problem("reading the folders in Thunderbird failed: " + value["error"])
         try:
             marionette.command("Marionette:Quit", {"flags": ["eForceQuit"]})
+            quitting = True
         except Problem:
             pass
         return value["result"]
     finally:
+        # Thunderbird and whatever it started, in the session of its own it was given.
         if thunderbird is not None:
             try:
-                thunderbird.wait(timeout=10)
+                thunderbird.wait(timeout=10 if quitting else 0)
             except subprocess.TimeoutExpired:
-                os.killpg(thunderbird.pid, 9)
-                thunderbird.wait()
+                pass
+            try:
+                os.killpg(thunderbird.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            thunderbird.wait()
         xvfb.terminate()
         try:
             xvfb.wait(timeout=10)
@@ -557,6 +608,9 @@ def check(shape, shown):
             problems.append(f"{where}: subject {got['subject']!r}, expected {want.subject!r}")
         if got["sender"] != want.sender:
             problems.append(f"{where}: sender {got['sender']!r}, expected {want.sender!r}")
+        for column, value, wanted in (("subject", got.get("listSubject"), want.subject), ("sender", got.get("listSender"), want.sender)):
+            if value != wanted:
+                problems.append(f"{where}: the list's {column} column shows {value!r}, expected {wanted!r}")
         if got["date"] != instant(want.date):
             problems.append(f"{where}: date {utc(got['date'])}, expected {utc(instant(want.date))} ({want.date})")
         if want.text_part not in body:
