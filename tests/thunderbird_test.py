@@ -188,7 +188,8 @@ def no_mime_fields_raw_subject():
 
 
 def quoted_from_lines():
-    """Body lines that begin with "From " and ">From ": quoted in the mailbox, unquoted by Thunderbird."""
+    """Body lines that begin with "From " and ">From ", one of them followed by header fields: quoted in
+    the mailbox, so that no reader starts a message there, and shown unquoted by Thunderbird."""
     return hand_made(
         "from_lines_in_body",
         Mail(
@@ -203,6 +204,12 @@ def quoted_from_lines():
                 "Hello,",
                 "From what I saw in Osaka, the office is ready.",
                 ">From the minutes: the move is on the 20th.",
+                "The mail I was sent, as it came:",
+                # A From_ line and fields: unquoted, a mail reader would start a message here.
+                "From taro@example.jp Sat Apr  5 01:24:02 2003",
+                "Subject: The office",
+                "Date: Sat, 5 Apr 2003 10:23:45 +0900",
+                "",
                 "Regards",
             ),
         ),
@@ -210,7 +217,8 @@ def quoted_from_lines():
             "Trip report",
             "John Smith <john@example.com>",
             "Mon, 7 Apr 2003 18:02:10 +0900",
-            "From what I saw in Osaka, the office is ready.\n>From the minutes: the move is on the 20th.",
+            "From what I saw in Osaka, the office is ready.\n>From the minutes: the move is on the 20th.\n"
+            "The mail I was sent, as it came:\nFrom taro@example.jp Sat Apr  5 01:24:02 2003\nSubject: The office\n",
         ),
     )
 
