@@ -293,7 +293,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (lf == std::string_view::npos) lf = export_text.size();
     std::string_view line = export_text.substr(start, lf - start);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    block.take_line(line.substr(0, cabinet2mbox::export_block::max_piece_size));
+    block.take_line(line.substr(0, cabinet2mbox::max_piece_size));
     start = lf + 1;
   }
   char block_from_line[cabinet2mbox::from_line_capacity];

@@ -1,7 +1,6 @@
 // address: finding the address in a field value, gathering it without comments, and checking its bytes.
 #include "mail_header/address.h"
 
-#include "mail_header/header_fields.h"
 #include "mail_header/value_text.h"
 
 #include <array>
@@ -13,8 +12,6 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
 // The bytes an address may hold: printable ASCII other than " < > ( ) , ; \.
 constexpr auto address_bytes = [] {
   std::array<bool, 256> bytes{};
@@ -22,17 +19,6 @@ constexpr auto address_bytes = [] {
   for (const char c : std::string_view("\"<>(),;\\")) bytes[static_cast<unsigned char>(c)] = false;
   return bytes;
 }();
-
-// The index just after the '"' that closes the quoted string opened at
-// `open`, or the end of the value.
-std::size_t quoted_string_end(std::string_view text, std::size_t open) {
-  std::size_t i = open + 1;
-  while (i < text.size()) {
-    if (text[i] == '"') return i + 1;
-    i = text[i] == '\\' ? after_quoted_pair(text, i) : i + char_size(text, i);
-  }
-  return text.size();
-}
 
 // Gathers an address without its surrounding spaces, tabs and CRs; more than
 // 254 bytes between them make it too long.
@@ -42,7 +28,7 @@ public:
 
   void put(char c) {
     if (c == '\n') return;
-    if (is_space(c)) {
+    if (is_address_space(c)) {
       if (size_ > 0) ++pending_spaces_;
       return;
     }
@@ -57,8 +43,8 @@ public:
   // The same as put() for each byte; taken as it lies where `text` holds no line feed.
   void put_all(std::string_view text) {
     if (size_ == 0 && text.find('\n') == npos) {
-      while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-      while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+      while (!text.empty() && is_address_space(text.front())) text.remove_prefix(1);
+      while (!text.empty() && is_address_space(text.back())) text.remove_suffix(1);
       taken_ = text;
       return;
     }
@@ -89,7 +75,7 @@ private:
 // A leading "mailto:", in any case, left out.
 std::string_view without_mailto(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && is_space(text[i])) ++i;
+  while (i < text.size() && is_address_space(text[i])) ++i;
   constexpr std::string_view scheme = "mailto";
   if (text.size() - i > scheme.size() && text[i + scheme.size()] == ':' && is_name(text.substr(i, scheme.size()), scheme)) {
     text.remove_prefix(i + scheme.size() + 1);

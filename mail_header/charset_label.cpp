@@ -1,8 +1,6 @@
 // charset_label: reading a header's Content-Type and Content-Transfer-Encoding, and writing the header again with a true Shift_JIS label.
 #include "mail_header/charset_label.h"
 
-#include "mail_header/field_line.h"
-#include "mail_header/header_fields.h"
 #include "mail_header/value_text.h"
 
 #include <array>
@@ -21,9 +19,6 @@ constexpr auto token_bytes = [] {
   return bytes;
 }();
 inline bool is_token_byte(char c) { return token_bytes[static_cast<unsigned char>(c)]; }
-
-// Space inside a value: a fold's CR LF and the space or tab after it too.
-inline bool is_value_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The index after the spaces, folds and comments that start at v[i].
 std::size_t after_space(std::string_view v, std::size_t i) {
@@ -46,22 +41,6 @@ std::size_t token_end(std::string_view v, std::size_t i) {
     i += static_cast<unsigned char>(v[i]) < 0x80 ? 1 : char_size(v, i);
   }
   return i;
-}
-
-// The index after the quoted string whose '"' is at v[open], or the end of
-// the value when it is never closed.
-std::size_t quoted_end(std::string_view v, std::size_t open) {
-  std::size_t i = open + 1;
-  while (i < v.size()) {
-    if (v[i] == '\\') {
-      i = after_quoted_pair(v, i);
-    } else if (v[i] == '"') {
-      return i + 1;
-    } else {
-      i += char_size(v, i);
-    }
-  }
-  return v.size();
 }
 
 // Whether `text` starts with `prefix` (lower-case letters, digits and '-') in any case.
@@ -112,7 +91,7 @@ void read_content_type(std::string_view header, text_label& label) {
       if (i == v.size() || v[i] != '=') continue;
       i = after_space(v, i + 1);
       const std::size_t value_begin = i;
-      i = i < v.size() && v[i] == '"' ? quoted_end(v, i) : token_end(v, i);
+      i = i < v.size() && v[i] == '"' ? quoted_string_end(v, i) : token_end(v, i);
       if (!label.has_charset && is_name(name, "charset")) {
         label.has_charset = true;
         label.charset_begin = offset + value_begin;
@@ -124,7 +103,7 @@ void read_content_type(std::string_view header, text_label& label) {
         }
       }
     } else if (c == '"') {
-      i = quoted_end(v, i);
+      i = quoted_string_end(v, i);
     } else if (c == '(') {
       i = comment_or_rest_end(v, i);
     } else {
@@ -197,34 +176,6 @@ void put_new_content_type(std::string_view header, const text_label& label, head
 
 }  // namespace
 
-label_fields find_label_fields(std::string_view header) {
-  label_fields fields;
-  field_place* open = nullptr;  // the field whose continuation lines are looked for
-  std::size_t at = 0;
-  while (at < header.size()) {
-    const std::size_t line_feed = header.find('\n', at);
-    const std::size_t end = line_feed == std::string_view::npos ? header.size() : line_feed + 1;
-    if (is_fold_byte(header[at])) {
-      if (open != nullptr) open->end = end;
-      at = end;
-      continue;
-    }
-    open = nullptr;
-    std::size_t i = at + name_bytes_size(header.data() + at, end - at);
-    const std::string_view name = header.substr(at, i - at);
-    while (i < end && is_fold_byte(header[i])) ++i;
-    if (!name.empty() && i < end && header[i] == ':') {
-      field_place* const field = fields.place_for(field_name_of(name));
-      if (field != nullptr) {
-        *field = {at, end, i + 1};
-        open = field;
-      }
-    }
-    at = end;
-  }
-  return fields;
-}
-
 text_label label_of(std::string_view header, const label_fields& fields) {
   text_label label;
   label.fields.mime_version = fields.mime_version;
@@ -239,8 +190,6 @@ text_label label_of(std::string_view header, const label_fields& fields) {
   }
   return label;
 }
-
-text_label read_label(std::string_view header) { return label_of(header, find_label_fields(header)); }
 
 void write_true_label(std::string_view header, const text_label& label, bool body_8bit, header_out& out) {
   const field_place& type = label.fields.content_type;

@@ -1,4 +1,5 @@
 // Tests of the charset label: which headers declare a charset that Shift_JIS text is shown wrong under, and the header written with a true one.
+#include "conversion/header_hold.h"
 #include "conversion_support.h"
 #include "mail_header/charset_label.h"
 
@@ -21,6 +22,22 @@ public:
   }
   std::string text;
 };
+
+// The label of a header as the program reads it: the fields' places found
+// as its lines (CR LF each, all of them field or continuation lines) are
+// held, then read. The hold is as large as the header.
+text_label read_label(std::string_view header) {
+  header_hold hold(header.size());
+  for (std::size_t at = 0; at < header.size();) {
+    const std::size_t lf = header.find('\n', at);
+    EXPECT_NE(lf, std::string_view::npos);
+    if (lf == std::string_view::npos) break;
+    EXPECT_EQ(hold.take(whole_line(header.data() + at, header.data() + lf)), header_hold::verdict::held) << header;
+    at = lf + 1;
+  }
+  EXPECT_EQ(hold.held(), header);
+  return label_of(header, hold.label_fields_held());
+}
 
 std::string relabelled(std::string_view header, bool body_8bit) {
   collected_header out;

@@ -436,7 +436,7 @@ TEST(export_block, keeps_the_first_date_and_sender_its_lines_give) {
     EXPECT_EQ(block.sender(), c.sender) << testing::hex(c.lines.front().substr(0, 60));
     // Given only as their first pieces, long lines give the same.
     block.clear();
-    for (const std::string& l : c.lines) block.take_line(std::string_view(l).substr(0, export_block::max_piece_size));
+    for (const std::string& l : c.lines) block.take_line(std::string_view(l).substr(0, max_piece_size));
     EXPECT_EQ(block.date(), c.date) << testing::hex(c.lines.front().substr(0, 60));
     EXPECT_EQ(block.sender(), c.sender) << testing::hex(c.lines.front().substr(0, 60));
   }
@@ -651,6 +651,47 @@ TEST(field_line, counts_the_bytes_a_field_name_may_hold) {
   // Past the longest name the count stops: a longer run is no name.
   const std::string long_run(5000, 'n');
   EXPECT_EQ(name_bytes_size(long_run.data(), long_run.size()), max_field_name_size + 1);
+}
+
+// Where the first Content-Type and Content-Transfer-Encoding of a header of
+// CR LF lines lie, and whether it has a MIME-Version, found line by line
+// from the rules alone: a field line is a name of printable ASCII other than
+// ':', optional spaces or tabs, then ':'; a line that starts with a space or a
+// tab continues the field before it.
+label_fields find_label_fields(std::string_view header) {
+  label_fields fields;
+  field_place* open = nullptr;  // the field whose continuation lines are looked for
+  std::size_t at = 0;
+  while (at < header.size()) {
+    const std::size_t line_feed = header.find('\n', at);
+    const std::size_t end = line_feed == std::string_view::npos ? header.size() : line_feed + 1;
+    const std::string_view line = header.substr(at, end - at);
+    if (line[0] == ' ' || line[0] == '\t') {
+      if (open != nullptr) open->end = end;
+      at = end;
+      continue;
+    }
+    open = nullptr;
+    std::size_t i = 0;
+    while (i < line.size() && line[i] > ' ' && line[i] < 0x7f && line[i] != ':') ++i;
+    std::string name(line.substr(0, i));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (!name.empty() && name.size() <= 998 && i < line.size() && line[i] == ':') {
+      field_place place{at, end, at + i + 1};
+      if (name == "mime-version") {
+        fields.mime_version = true;
+      } else if (name == "content-type" && !fields.content_type.found()) {
+        fields.content_type = place;
+        open = &fields.content_type;
+      } else if (name == "content-transfer-encoding" && !fields.transfer_encoding.found()) {
+        fields.transfer_encoding = place;
+        open = &fields.transfer_encoding;
+      }
+    }
+    at = end;
+  }
+  return fields;
 }
 
 // A hold that has taken `before` line by line (lines written with LF).
