@@ -19,6 +19,12 @@ constexpr auto address_bytes = [] {
   for (const char c : std::string_view("\"<>(),;\\")) bytes[static_cast<unsigned char>(c)] = false;
   return bytes;
 }();
+// The same without ':'.
+constexpr auto bare_address_bytes = [] {
+  std::array<bool, 256> bytes = address_bytes;
+  bytes[':'] = false;
+  return bytes;
+}();
 
 // Gathers an address without its surrounding spaces, tabs and CRs; more than
 // 254 bytes between them make it too long.
@@ -72,6 +78,31 @@ private:
   bool too_long_ = false;
 };
 
+// The address of the common value " <local@domain>": spaces and tabs, then
+// an address between '<' and '>' of address bytes without ':' (so with no
+// "mailto:" and no source route in it), whatever follows. False for any
+// other value, which the full reading takes. Each byte is looked at once.
+bool read_bare_address(std::string_view value, mail_address& out) {
+  std::size_t i = 0;
+  while (i < value.size() && is_space_or_tab(value[i])) ++i;
+  if (i == value.size() || value[i] != '<') return false;
+  const std::size_t begin = ++i;
+  std::size_t at_sign = npos;  // the first '@' after the address's first byte
+  for (; i < value.size() && bare_address_bytes[static_cast<unsigned char>(value[i])]; ++i) {
+    if (value[i] == '@' && i > begin && at_sign == npos) at_sign = i;
+  }
+  if (i == value.size() || value[i] != '>') return false;
+  const std::string_view address = value.substr(begin, i - begin);
+  if (address.empty() || is_name(address, "mailer-daemon")) {
+    out = {address_kind::empty, {}, true};
+  } else if (address.size() < 3 || address.size() > 254 || at_sign == npos || at_sign == i - 1) {
+    out = {address_kind::none, {}, true};
+  } else {
+    out = {address_kind::valid, address, true};
+  }
+  return true;
+}
+
 // A leading "mailto:", in any case, left out.
 std::string_view without_mailto(std::string_view text) {
   std::size_t i = 0;
@@ -96,6 +127,12 @@ bool is_address(std::string_view text) {
 }
 
 mail_address address_of(std::string_view value, address_room& room) {
+  mail_address address{address_kind::none, {}, false};
+  if (read_bare_address(value, address)) return address;
+  return address_of_in_full(value, room);
+}
+
+mail_address address_of_in_full(std::string_view value, address_room& room) {
   address_builder builder(room);
   // The first mailbox ends at a ',' outside quoted strings and comments; a
   // '<' there opens its address. None of the bytes looked for here is a

@@ -61,10 +61,55 @@ std::size_t value_end(std::string_view header, const field_place& field) {
   return end;
 }
 
+// Whether the bytes at p are `name` (lower-case letters and others) with
+// only its letters in any case; p holds at least name.size() bytes.
+bool is_cased(const char* p, std::string_view name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char want = name[i];
+    if ((want >= 'a' && want <= 'z' ? lowered(p[i]) : static_cast<unsigned char>(p[i])) != static_cast<unsigned char>(want)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The index after the ASCII token bytes that start at v[i].
+std::size_t ascii_token_end(std::string_view v, std::size_t i) {
+  while (i < v.size() && static_cast<unsigned char>(v[i]) < 0x80 && is_token_byte(v[i])) ++i;
+  return i;
+}
+
+// Reads the common Content-Type value at once: spaces or tabs, "text/", an
+// ASCII subtype, ';', spaces or tabs, "charset=" and an ASCII token of at
+// least one byte, which ends the value or is followed by an ASCII byte (what
+// follows the first charset changes nothing). False for any other value,
+// which the full reading takes.
+bool read_common_content_type(std::string_view v, std::size_t offset, text_label& label) {
+  std::size_t i = 0;
+  while (i < v.size() && is_space_or_tab(v[i])) ++i;
+  if (v.size() - i < 5 || !is_cased(v.data() + i, "text/")) return false;
+  const std::size_t subtype = i + 5;
+  i = ascii_token_end(v, subtype);
+  if (i == subtype || i == v.size() || v[i] != ';') return false;
+  ++i;
+  while (i < v.size() && is_space_or_tab(v[i])) ++i;
+  if (v.size() - i < 8 || !is_cased(v.data() + i, "charset=")) return false;
+  const std::size_t value_begin = i + 8;
+  i = ascii_token_end(v, value_begin);
+  if (i == value_begin || (i < v.size() && static_cast<unsigned char>(v[i]) >= 0x80)) return false;
+  label.has_type = true;
+  label.has_charset = true;
+  label.charset_begin = offset + value_begin;
+  label.charset_end = offset + i;
+  label.seven_bit = is_seven_bit_charset(v.substr(value_begin, i - value_begin));
+  return true;
+}
+
 // Reads a Content-Type value into `label`: its type, and its first charset parameter.
-void read_content_type(std::string_view header, text_label& label) {
+void read_content_type(std::string_view header, text_label& label, bool in_full) {
   const std::size_t offset = label.fields.content_type.value;
   const std::string_view v = header.substr(offset, value_end(header, label.fields.content_type) - offset);
+  if (!in_full && read_common_content_type(v, offset, label)) return;
   std::size_t i = after_space(v, 0);
   const std::size_t type_begin = i;
   i = token_end(v, i);
@@ -174,22 +219,25 @@ void put_new_content_type(std::string_view header, const text_label& label, head
   out.put(header.substr(label.charset_end, field.end - label.charset_end));
 }
 
-}  // namespace
-
-text_label label_of(std::string_view header, const label_fields& fields) {
+text_label read_label(std::string_view header, const label_fields& fields, bool in_full) {
   text_label label;
   label.fields.mime_version = fields.mime_version;
   // A place that lies outside the header is no field of it.
   const auto within = [&](const field_place& place) { return place.end <= header.size() ? place : field_place{}; };
   label.fields.content_type = within(fields.content_type);
   label.fields.transfer_encoding = within(fields.transfer_encoding);
-  if (label.fields.content_type.found()) read_content_type(header, label);
+  if (label.fields.content_type.found()) read_content_type(header, label, in_full);
   if (label.fields.transfer_encoding.found()) {
     label.encoding = encoding_of(header, label.fields.transfer_encoding);
     label.encoded = label.encoding == transfer_encoding::quoted_printable || label.encoding == transfer_encoding::base64;
   }
   return label;
 }
+
+}  // namespace
+
+text_label label_of(std::string_view header, const label_fields& fields) { return read_label(header, fields, false); }
+text_label label_of_in_full(std::string_view header, const label_fields& fields) { return read_label(header, fields, true); }
 
 void write_true_label(std::string_view header, const text_label& label, bool body_8bit, header_out& out) {
   const field_place& type = label.fields.content_type;

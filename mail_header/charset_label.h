@@ -86,6 +86,10 @@ struct text_label {
 // case; a field folded over several lines is one field; only the first
 // Content-Type and Content-Transfer-Encoding count).
 text_label label_of(std::string_view header, const label_fields& fields);
+// The same, its Content-Type read in full for every form: what label_of()
+// must equal on every input (it reads the common "text/plain;
+// charset=TOKEN" at once).
+text_label label_of_in_full(std::string_view header, const label_fields& fields);
 
 // Takes the relabelled header in pieces. In order, the pieces make the whole
 // header, whole CR LF lines; a piece is a span of the original header or text
