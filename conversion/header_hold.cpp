@@ -18,7 +18,7 @@ void header_hold::clear() {
   field_open_ = false;
 }
 
-void header_hold::close_field(std::size_t end) {
+inline void header_hold::close_field(std::size_t end) {
   if (!field_open_) return;
   field_open_ = false;
   if (label_place_ != nullptr) {
@@ -26,6 +26,19 @@ void header_hold::close_field(std::size_t end) {
   } else {
     fields_.add(open_field_, {buffer_.get() + value_start_, end - value_start_});
   }
+}
+
+inline void header_hold::open_field(std::size_t line_at, field_name name, std::size_t value_at) {
+  close_field(line_at);
+  // Only the fields the header is read for are kept, and of those that say
+  // what its text is, the first.
+  field_place* const place = label_fields_.place_for(name);
+  if (name == field_name::other || (label_fields::is_label_field(name) && place == nullptr)) return;
+  label_place_ = place;
+  open_field_ = name;
+  field_start_ = line_at;
+  value_start_ = value_at;
+  field_open_ = true;
 }
 
 void header_hold::close_open_field() {
@@ -83,18 +96,6 @@ header_hold::verdict header_hold::take(const line& l) {
   return verdict::held;
 }
 
-void header_hold::open_field(std::size_t line_at, field_name name, std::size_t value_at) {
-  close_field(line_at);
-  // Only the fields the header is read for are kept, and of those that say
-  // what its text is, the first.
-  field_place* const place = label_fields_.place_for(name);
-  if (name == field_name::other || (label_fields::is_label_field(name) && place == nullptr)) return;
-  label_place_ = place;
-  open_field_ = name;
-  field_start_ = line_at;
-  value_start_ = value_at;
-  field_open_ = true;
-}
 
 std::size_t header_hold::take_lines(const indexed_view& bytes) {
   if (line_start_ != size_) return 0;
@@ -132,7 +133,8 @@ std::size_t header_hold::take_lines(const indexed_view& bytes) {
     if (!continuation) {
       copy_to(at);
       open_field(base + at, field_name_of({b + at, form.name_size()}), base + colon + 1);
-      if (is_quoted_line({b + at, lf - at})) needs_quoting_ = true;
+      // Only a field line whose name a space ends can be '>'s and "From ".
+      if (b[at + form.name_size()] == ' ' && is_quoted_line({b + at, lf - at})) needs_quoting_ = true;
     }
     at = lf + 1;
   }

@@ -26,21 +26,27 @@ inline unsigned lowered(char c) { return static_cast<unsigned char>(c) | 0x20u; 
 
 // Whether `text` is `name` (lower-case letters and '-') in any case. Where
 // `name` holds a '-', `text` must hold no CR, as a field's name holds none.
-// Eight bytes a turn, each lowered in its own byte of a word.
+// Words of eight, four or two bytes, each lowered in its own bytes; the last
+// word of a name overlaps the one before it.
 inline bool is_name(std::string_view text, std::string_view name) {
-  if (text.size() != name.size()) return false;
-  constexpr std::uint64_t bit_5 = 0x2020202020202020u;
-  std::size_t i = 0;
-  for (; text.size() - i >= 8; i += 8) {
-    std::uint64_t got, want;
-    std::memcpy(&got, text.data() + i, sizeof got);
-    std::memcpy(&want, name.data() + i, sizeof want);
-    if ((got | bit_5) != want) return false;
+  const std::size_t n = text.size();
+  if (n != name.size()) return false;
+  const auto same = [&](std::size_t at, auto word) {
+    decltype(word) got, want;
+    std::memcpy(&got, text.data() + at, sizeof got);
+    std::memcpy(&want, name.data() + at, sizeof want);
+    constexpr auto bit_5 = static_cast<decltype(word)>(0x2020202020202020u);
+    return static_cast<decltype(word)>(got | bit_5) == want;
+  };
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      if (!same(i, std::uint64_t{})) return false;
+    }
+    return same(n - 8, std::uint64_t{});
   }
-  for (; i < text.size(); ++i) {
-    if (lowered(text[i]) != static_cast<unsigned char>(name[i])) return false;
-  }
-  return true;
+  if (n >= 4) return same(0, std::uint32_t{}) && same(n - 4, std::uint32_t{});
+  if (n >= 2) return same(0, std::uint16_t{}) && same(n - 2, std::uint16_t{});
+  return n == 0 || lowered(text[0]) == static_cast<unsigned char>(name[0]);
 }
 
 // A first byte of a Shift_JIS character: 0x81 to 0x9F, 0xE0 to 0xFC.

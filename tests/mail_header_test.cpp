@@ -549,6 +549,25 @@ TEST(header_fields, know_the_names_they_read) {
   for (const auto& c : cases) EXPECT_EQ(field_name_of(c.name), c.is) << c.name;
 }
 
+// A name compared in any case, a word at a time: every byte value at every
+// place of names of every length up to a few words, against the byte-wise rule.
+TEST(is_name, compares_every_byte_in_any_case) {
+  const std::string name = "content-transfer-encoding-x";
+  for (std::size_t size = 0; size <= name.size(); ++size) {
+    const std::string_view want = std::string_view(name).substr(0, size);
+    for (std::size_t at = 0; at < size; ++at) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string text(want);
+        text[at] = static_cast<char>(byte);
+        const bool same = (static_cast<unsigned>(byte) | 0x20u) == static_cast<unsigned char>(want[at]);
+        EXPECT_EQ(is_name(text, want), same) << size << " " << at << " " << byte;
+      }
+    }
+    EXPECT_TRUE(is_name(want, want));
+    EXPECT_FALSE(is_name(std::string(want) + "x", want));
+  }
+}
+
 TEST(header_fields, give_the_sender_and_the_delivery_date) {
   const std::string date = "Date: Sat, 5 Apr 2003 10:23:45 +0900\n";
   const std::string when = " Sat Apr  5 01:23:45 2003 +0000\n";
