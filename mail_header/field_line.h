@@ -1,6 +1,7 @@
 // field_line: the one rule for the lines of a mail header, read whole or in pieces, and the names of the fields the program reads.
 #pragma once
 
+#include "mail_header/simd.h"
 #include "mail_header/value_text.h"
 
 #include <array>
@@ -33,13 +34,24 @@ inline std::size_t name_bytes_size_byte_by_byte(const char* b, std::size_t n) {
   return i;
 }
 
-// The same, eight bytes a turn, each tested in its own byte of a word: the
-// high bit of each byte that a name cannot hold (one of 0x80 and up, below
-// 0x21, 0x7f, or ':') is set, and the lowest such byte ends the name. Only
-// bytes of b[0, n) are read.
+// The same, sixteen bytes a turn with SSE2, then eight bytes a turn, each
+// tested in its own byte of a word: the high bit of each byte that a name
+// cannot hold (one of 0x80 and up, below 0x21, 0x7f, or ':') is set, and the
+// lowest such byte ends the name. Only bytes of b[0, n) are read.
 inline std::size_t name_bytes_size(const char* b, std::size_t n) {
   const std::size_t limit = n < max_field_name_size + 1 ? n : max_field_name_size + 1;
   std::size_t i = 0;
+#if CABINET2MBOX_SSE2
+  for (; limit - i >= 16; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    // Compared as signed bytes, 0x80 and up lie below 0x21.
+    const __m128i printable =
+        _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x20)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7f)));
+    const __m128i in_name = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':')), printable);
+    const unsigned ends = ~static_cast<unsigned>(_mm_movemask_epi8(in_name)) & 0xffffu;
+    if (ends != 0) return i + static_cast<std::size_t>(std::countr_zero(ends));
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t ones = 0x0101010101010101u;
     for (; limit - i >= 8; i += 8) {
