@@ -81,21 +81,18 @@ private:
 // The address of the common value " <local@domain>": spaces and tabs, then
 // an address between '<' and '>' of address bytes without ':' (so with no
 // "mailto:" and no source route in it), whatever follows. False for any
-// other value, which the full reading takes. Each byte is looked at once.
+// other value, which the full reading takes.
 bool read_bare_address(std::string_view value, mail_address& out) {
   std::size_t i = 0;
   while (i < value.size() && is_space_or_tab(value[i])) ++i;
   if (i == value.size() || value[i] != '<') return false;
   const std::size_t begin = ++i;
-  std::size_t at_sign = npos;  // the first '@' after the address's first byte
-  for (; i < value.size() && bare_address_bytes[static_cast<unsigned char>(value[i])]; ++i) {
-    if (value[i] == '@' && i > begin && at_sign == npos) at_sign = i;
-  }
+  while (i < value.size() && bare_address_bytes[static_cast<unsigned char>(value[i])]) ++i;
   if (i == value.size() || value[i] != '>') return false;
   const std::string_view address = value.substr(begin, i - begin);
   if (address.empty() || is_name(address, "mailer-daemon")) {
     out = {address_kind::empty, {}, true};
-  } else if (address.size() < 3 || address.size() > 254 || at_sign == npos || at_sign == i - 1) {
+  } else if (address.size() < 3 || address.size() > 254 || address.substr(1, address.size() - 2).find('@') == npos) {
     out = {address_kind::none, {}, true};
   } else {
     out = {address_kind::valid, address, true};

@@ -73,9 +73,16 @@ bool is_cased(const char* p, std::string_view name) {
   return true;
 }
 
+// The token bytes below 0x80.
+constexpr auto ascii_token_bytes = [] {
+  std::array<bool, 256> bytes = token_bytes;
+  for (std::size_t c = 0x80; c <= 0xff; ++c) bytes[c] = false;
+  return bytes;
+}();
+
 // The index after the ASCII token bytes that start at v[i].
 std::size_t ascii_token_end(std::string_view v, std::size_t i) {
-  while (i < v.size() && static_cast<unsigned char>(v[i]) < 0x80 && is_token_byte(v[i])) ++i;
+  while (i < v.size() && ascii_token_bytes[static_cast<unsigned char>(v[i])]) ++i;
   return i;
 }
 
