@@ -1,4 +1,4 @@
-// header_hold: telling field and continuation lines from the rest, piece by piece or from the read's index, and holding them.
+// header_hold: holding the lines that field_line's rule tells for the header's, piece by piece or from the read's index.
 #include "conversion/header_hold.h"
 
 #include "mail_header/field_line.h"
@@ -95,7 +95,6 @@ header_hold::verdict header_hold::take(const line& l) {
   hold(l.view(), l.ends_line, opens_field, colon);
   return verdict::held;
 }
-
 
 std::size_t header_hold::take_lines(const indexed_view& bytes) {
   if (line_start_ != size_) return 0;
