@@ -4,6 +4,8 @@
 #include "mail_header/value_text.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace cabinet2mbox {
 
@@ -61,16 +63,18 @@ std::size_t value_end(std::string_view header, const field_place& field) {
   return end;
 }
 
-// Whether the bytes at p are `name` (lower-case letters and others) with
-// only its letters in any case; p holds at least name.size() bytes.
+// Whether the bytes at p are `name` (lower-case letters and others, at
+// most eight bytes) with only its letters in any case; p holds at least
+// name.size() bytes. The bytes are compared as one word, the letters' bit 5
+// set.
 bool is_cased(const char* p, std::string_view name) {
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char want = name[i];
-    if ((want >= 'a' && want <= 'z' ? lowered(p[i]) : static_cast<unsigned char>(p[i])) != static_cast<unsigned char>(want)) {
-      return false;
-    }
-  }
-  return true;
+  char letters[8] = {};
+  for (std::size_t i = 0; i < name.size(); ++i) letters[i] = name[i] >= 'a' && name[i] <= 'z' ? 0x20 : 0;
+  std::uint64_t got = 0, want = 0, bit_5 = 0;
+  std::memcpy(&got, p, name.size());
+  std::memcpy(&want, name.data(), name.size());
+  std::memcpy(&bit_5, letters, sizeof bit_5);
+  return (got | bit_5) == want;
 }
 
 // The token bytes below 0x80.

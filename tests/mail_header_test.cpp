@@ -344,7 +344,8 @@ TEST(address_of, takes_the_address_alone) {
 TEST(address_of, reads_the_bare_address_as_it_reads_every_form) {
   static constexpr std::string_view pieces[] = {
       "<", ">", "@", " ", "\t", "\r\n ", "taro", "example.jp", ":", "mailto:", "MAILER-DAEMON", "mailer-daemon",
-      "\"", "(", ")", ",", ";", "\\", "<>", "@@", "x", "\x95\x5c", "\x81", "\x7f", std::string_view("\0", 1)};
+      "\"", "(", ")", ",", ";", "\\", "<>", "@@", "x", "\x95\x5c", "\x81", "\x7f", std::string_view("\0", 1),
+      "taro.yamada.example"};
   const auto same = [](std::string_view value) {
     address_room a, b;
     const mail_address fast = address_of(value, a), full = address_of_in_full(value, b);
