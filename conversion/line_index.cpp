@@ -1,7 +1,7 @@
 // line_index: the two kernels that index a read, and the 8-bit question asked of a view.
 #include "conversion/line_index.h"
 
-#include "conversion/simd.h"
+#include "mail_header/simd.h"
 
 #include <cstring>
 

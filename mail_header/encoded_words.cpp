@@ -1,7 +1,6 @@
 // encoded_words: Shift_JIS text written as runs of encoded words, fields folded to their line bounds, and the Date field.
 #include "mail_header/encoded_words.h"
 
-#include "mail_header/field_line.h"
 #include "mail_header/from_line.h"
 #include "mail_header/value_text.h"
 
@@ -24,8 +23,8 @@ bool is_8bit(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 bool has_8bit(std::string_view text) { return std::any_of(text.begin(), text.end(), is_8bit); }
 
 std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && is_fold_byte(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_fold_byte(text.back())) text.remove_suffix(1);
+  while (!text.empty() && is_space_or_tab(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_space_or_tab(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -124,11 +123,11 @@ public:
     do {
       // A token: its white space, then the characters up to the next white space.
       std::size_t end = 0;
-      while (end < text.size() && !is_fold_byte(text[end])) ++end;
+      while (end < text.size() && !is_space_or_tab(text[end])) ++end;
       put_token(space, text.substr(0, end));
       text.remove_prefix(end);
       end = 0;
-      while (end < text.size() && is_fold_byte(text[end])) ++end;
+      while (end < text.size() && is_space_or_tab(text[end])) ++end;
       space = text.substr(0, end);
       text.remove_prefix(end);
     } while (!text.empty() || !space.empty());
@@ -316,9 +315,9 @@ void write_mailbox_field(std::string_view name, std::string_view value, header_o
     // The mailbox without the white space around it; the white space goes
     // as it is, the first mailbox's being the space after the field's ':'.
     std::size_t begin = i;
-    while (begin < comma && is_fold_byte(value[begin])) ++begin;
+    while (begin < comma && is_space_or_tab(value[begin])) ++begin;
     std::size_t end = comma;
-    while (end > begin && is_fold_byte(value[end - 1])) --end;
+    while (end > begin && is_space_or_tab(value[end - 1])) --end;
     const std::string_view space = i == 0 ? " " : value.substr(i, begin - i);
     const std::string_view tail = value.substr(end, next - end);
     if (begin < end) {

@@ -3,7 +3,6 @@
 
 #include "mail_header/address.h"
 #include "mail_header/from_line.h"
-#include "mail_header/header_fields.h"
 #include "mail_header/value_text.h"
 
 #include <cstring>
@@ -22,8 +21,6 @@ constexpr int japan_offset = 9 * 3600;
 
 enum class label_kind { date, sender, other };
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 template <std::size_t count>
 bool is_one_of(std::string_view label, const std::string_view (&labels)[count]) {
@@ -44,14 +41,14 @@ label_kind label_of(std::string_view line, std::string_view& value) {
   const char* const end = p + line.size();
   // Whether a full-width colon starts at q.
   const auto full_width_colon_at = [&](const char* q) { return end - q >= 2 && q[0] == '\x81' && q[1] == '\x46'; };
-  while (p < end && is_blank(*p)) ++p;
+  while (p < end && is_space_or_tab(*p)) ++p;
   const char* const start = p;
-  while (p < end && *p != ':' && !is_blank(*p) && !full_width_colon_at(p)) {
+  while (p < end && *p != ':' && !is_space_or_tab(*p) && !full_width_colon_at(p)) {
     p += char_size({p, static_cast<std::size_t>(end - p)}, 0);
     if (p - start > static_cast<std::ptrdiff_t>(max_label_size)) return label_kind::other;
   }
   const std::string_view label(start, static_cast<std::size_t>(p - start));
-  while (p < end && is_blank(*p)) ++p;
+  while (p < end && is_space_or_tab(*p)) ++p;
   if (p < end && *p == ':') {
     ++p;
   } else if (full_width_colon_at(p)) {
@@ -85,8 +82,8 @@ std::optional<std::int64_t> block_date_at(std::string_view text, std::size_t at)
   const int month = digits_at(text, i, 1, 2);
   if (month < 1 || month > 12 || i == text.size() || text[i++] != separator) return std::nullopt;
   const int day = digits_at(text, i, 1, 2);
-  if (day < 1 || day > days_in_month(year, month) || i == text.size() || !is_blank(text[i])) return std::nullopt;
-  while (i < text.size() && is_blank(text[i])) ++i;
+  if (day < 1 || day > days_in_month(year, month) || i == text.size() || !is_space_or_tab(text[i])) return std::nullopt;
+  while (i < text.size() && is_space_or_tab(text[i])) ++i;
   const int hour = digits_at(text, i, 1, 2);
   if (hour < 0 || hour > 23 || i == text.size() || text[i++] != ':') return std::nullopt;
   const int minute = digits_at(text, i, 2, 2);
@@ -121,8 +118,8 @@ std::string_view block_address(std::string_view value) {
     const std::size_t close = value.find('>', open + 1);
     if (close == std::string_view::npos) break;
     std::string_view inside = value.substr(open + 1, close - open - 1);
-    while (!inside.empty() && is_blank(inside.front())) inside.remove_prefix(1);
-    while (!inside.empty() && is_blank(inside.back())) inside.remove_suffix(1);
+    while (!inside.empty() && is_space_or_tab(inside.front())) inside.remove_prefix(1);
+    while (!inside.empty() && is_space_or_tab(inside.back())) inside.remove_suffix(1);
     if (is_address(inside)) return inside;
   }
   std::size_t i = 0;

@@ -1,6 +1,8 @@
 // export_block: the date and sender that the export's own header block gives a message, in fixed storage.
 #pragma once
 
+#include "mail_header/line_piece.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -13,10 +15,6 @@ namespace cabinet2mbox {
 // and "日付: 2003/04/05 10:23". The From_ line falls back on them last.
 class export_block {
 public:
-  // The most of a line that is read: a longer line is read as its first
-  // piece of this size.
-  static constexpr std::size_t max_piece_size = 2047;
-
   // Takes a line of the block without its line end; of a line longer than
   // max_piece_size, its first piece alone (the later pieces are not given).
   // A line's label is its text before the first ':' or full-width colon
