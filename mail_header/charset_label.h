@@ -54,6 +54,9 @@ struct label_fields {
       case field_name::from:
       case field_name::date:
       case field_name::received:
+      case field_name::to:
+      case field_name::cc:
+      case field_name::subject:
       case field_name::other:
         return nullptr;
     }
