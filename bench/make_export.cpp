@@ -1,8 +1,11 @@
 // make_export: writes a deterministic, realistic cabinet export of a requested size (Shift_JIS, CR LF).
 //
-// Usage: make_export [--seed N] SIZE [FILE]
+// Usage: make_export [--seed N] [--short] SIZE [FILE]
 // SIZE is a byte count with an optional suffix k, M or G (powers of 1000); the
 // export ends after the first message that reaches it (0 writes nothing).
+// Without --short the export mixes Japanese and English mail of every kind
+// and length; with it, every message is a short Japanese mail of about 900
+// bytes under an ISO-2022-JP label, as most of a real cabinet is.
 // FILE "-" or none is standard output, which may be a pipe or a FIFO. The
 // number of messages and bytes written is reported on standard error.
 #include <cerrno>
@@ -19,6 +22,7 @@ namespace {
 // The export's fixed texts (Shift_JIS).
 constexpr std::string_view message_marker = "\216\363\220M\203\201\201[\203\213";  // 受信メール
 constexpr std::string_view export_sender = "\215\267\217o\220l: ";                 // 差出人:
+constexpr std::string_view export_recipient = "\210\266\220\346: ";               // 宛先:
 constexpr std::string_view export_subject = "\214\217\226\274: ";                  // 件名:
 constexpr std::string_view export_date = "\223\372\225t: ";                        // 日付:
 constexpr std::string_view separator =
@@ -345,13 +349,7 @@ public:
     if (reply) out_.put("Re: ");
     out_.line(subject_plain);
     out_.put(export_date);
-    out_.number(unsigned_of(when.year));
-    out_.put("/");
-    out_.number(unsigned_of(when.month), 2);
-    out_.put("/");
-    out_.number(unsigned_of(when.day), 2);
-    out_.put(" ");
-    hours_and_minutes(when);
+    export_date_of(when);
     out_.end_line();
     out_.end_line();
 
@@ -395,18 +393,7 @@ public:
     out_.put("Date: ");
     mail_date(when, second);
     out_.line(" +0900");
-    out_.put("Message-ID: <");
-    out_.number(unsigned_of(when.year));
-    out_.number(unsigned_of(when.month), 2);
-    out_.number(unsigned_of(when.day), 2);
-    out_.number(unsigned_of(when.hour), 2);
-    out_.number(unsigned_of(when.minute), 2);
-    out_.number(second, 2);
-    out_.put(".");
-    out_.number(random_.below(100000), 5);
-    out_.put("@");
-    out_.put(from.domain);
-    out_.line(">");
+    message_id(when, second, from);
     out_.line("MIME-Version: 1.0");
     if (japanese) {
       japanese_label();
@@ -434,6 +421,89 @@ public:
       out_.line(between_after);
       out_.end_line();
     }
+  }
+
+  // A short Japanese mail as most of a cabinet holds them: the export's
+  // block with its recipient, the delivering hop, the usual fields, an
+  // ISO-2022-JP label over Shift_JIS text, and a body of a few lines.
+  void short_message() {
+    minutes_ = (minutes_ + random_.between(10, 3000)) % cabinet_span;
+    const person from = japanese_person();
+    const person to = japanese_person();
+    const bool reply = random_.percent(30);
+    const moment when = moment_of(minutes_);
+    const std::uint64_t second = random_.below(60);
+    const japanese_text& subject = random_.pick(japanese_subjects_encoded);
+
+    out_.line(message_marker);
+    out_.put(export_sender);
+    out_.put(from.display);
+    address(from);
+    out_.end_line();
+    out_.put(export_recipient);
+    mail_address(to);
+    out_.end_line();
+    out_.put(export_subject);
+    if (reply) out_.put("Re: ");
+    out_.line(subject.plain);
+    out_.put(export_date);
+    export_date_of(when);
+    out_.end_line();
+    out_.end_line();
+
+    out_.put("Return-Path: <");
+    mail_address(from);
+    out_.line(">");
+    out_.put("Received: from mail");
+    out_.number(random_.below(100));
+    out_.put(".");
+    out_.put(from.domain);
+    out_.put(" (mail.");
+    out_.put(from.domain);
+    out_.put(" [192.0.2.");
+    out_.number(random_.below(256));
+    out_.line("])");
+    out_.put("\tby mx.example.ne.jp with ESMTP id ");
+    out_.number(random_.below(100000000), 8);
+    out_.put(" for <");
+    mail_address(to);
+    out_.line(">;");
+    out_.put("\t");
+    mail_date(when, second);
+    out_.line(" +0900 (JST)");
+    out_.put("Date: ");
+    mail_date(when, second);
+    out_.line(" +0900");
+    out_.put("From: ");
+    out_.put(from.header);
+    address(from);
+    out_.end_line();
+    out_.put("To: ");
+    mail_address(to);
+    out_.end_line();
+    out_.put("Subject: ");
+    if (reply) out_.put("Re: ");
+    out_.line(subject.encoded);
+    message_id(when, second, from);
+    out_.line("MIME-Version: 1.0");
+    out_.line("Content-Type: text/plain; charset=ISO-2022-JP");
+    out_.line("Content-Transfer-Encoding: 7bit");
+    out_.end_line();
+
+    out_.put(to.display);
+    out_.line(random_.pick(japanese_salutations));
+    out_.end_line();
+    out_.line(japanese_sentences[0]);
+    const std::size_t lines = random_.between(1, 2);
+    for (std::size_t i = 0; i < lines; ++i) {
+      sentence(true);
+      out_.end_line();
+    }
+    out_.end_line();
+    out_.line(random_.pick(japanese_closings));
+    out_.end_line();
+    out_.line(separator);
+    ++messages_;
   }
 
   std::uint64_t messages() const { return messages_; }
@@ -479,6 +549,30 @@ private:
     out_.put(" <");
     mail_address(p);
     out_.put(">");
+  }
+  // "yyyy/mm/dd hh:mm", as the export's block writes a date.
+  void export_date_of(const moment& when) {
+    out_.number(unsigned_of(when.year));
+    out_.put("/");
+    out_.number(unsigned_of(when.month), 2);
+    out_.put("/");
+    out_.number(unsigned_of(when.day), 2);
+    out_.put(" ");
+    hours_and_minutes(when);
+  }
+  void message_id(const moment& when, std::uint64_t second, const person& from) {
+    out_.put("Message-ID: <");
+    out_.number(unsigned_of(when.year));
+    out_.number(unsigned_of(when.month), 2);
+    out_.number(unsigned_of(when.day), 2);
+    out_.number(unsigned_of(when.hour), 2);
+    out_.number(unsigned_of(when.minute), 2);
+    out_.number(second, 2);
+    out_.put(".");
+    out_.number(random_.below(100000), 5);
+    out_.put("@");
+    out_.put(from.domain);
+    out_.line(">");
   }
   // "hh:mm", as both dates write the time of day.
   void hours_and_minutes(const moment& when) {
@@ -606,7 +700,8 @@ bool parse_number(const char* text, std::uint64_t& value) {
 }
 
 int usage() {
-  std::fputs("usage: make_export [--seed N] SIZE [FILE]\n"
+  std::fputs("usage: make_export [--seed N] [--short] SIZE [FILE]\n"
+             "  --short: short Japanese mails under ISO-2022-JP labels only\n"
              "  SIZE: bytes, with an optional suffix k, M or G (powers of 1000)\n"
              "  FILE: where to write the export; standard output when absent or \"-\"\n",
              stderr);
@@ -621,6 +716,11 @@ int main(int argc, char** argv) {
   if (arg + 1 < argc && std::strcmp(argv[arg], "--seed") == 0) {
     if (!parse_number(argv[arg + 1], seed)) return usage();
     arg += 2;
+  }
+  bool short_mails = false;
+  if (arg < argc && std::strcmp(argv[arg], "--short") == 0) {
+    short_mails = true;
+    ++arg;
   }
   std::uint64_t size = 0;
   if (arg >= argc || !parse_number(argv[arg], size)) return usage();
@@ -640,7 +740,7 @@ int main(int argc, char** argv) {
   export_writer writer(out, seed);
   if (size > 0) {
     writer.preamble();
-    while (out.written() < size) writer.message();
+    while (out.written() < size) short_mails ? writer.short_message() : writer.message();
   }
   out.drain();
   if (fd != STDOUT_FILENO && ::close(fd) != 0) {

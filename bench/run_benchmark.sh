@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# run_benchmark.sh: times cabinet2mbox beside copy loops and cat, counts its instructions per byte in two builds, measures its memory.
+# run_benchmark.sh: times cabinet2mbox beside copy loops and cat, counts its instructions per byte and per message in two builds on two exports, measures its memory.
 #
 # Usage: run_benchmark.sh --program PATH --line-by-line PATH
 #                         --portable-program PATH --portable-line-by-line PATH
@@ -11,7 +11,9 @@
 # environment may set:
 #   BENCH_SIZE_MB      size of the timed export in MB (10^6 bytes), default 300
 #   BENCH_ROUNDS       timed rounds of each command, default 5 (the median is shown)
-#   BENCH_CALLGRIND_MB size of the export counted under callgrind, default 20
+#   BENCH_CALLGRIND_MB size of each export counted under callgrind, default 20:
+#                      the rich one that is timed, and the realistic one of
+#                      short Japanese mails under ISO-2022-JP labels
 #   BENCH_HUGE_GB      size of the export streamed through a FIFO for the memory
 #                      check, in GB (10^9 bytes), default 4; 0 leaves that run out
 #   BENCH_HUGE_ROUNDS  runs over that export, default 3 (the median is shown)
@@ -73,10 +75,14 @@ done
 ((huge_rounds >= 1)) || huge_rounds=1
 
 # Targets. The program's wall time is judged against the copy loop with its
-# own 65536-byte buffers; the 4096-byte copy loop is shown for information.
-max_copy_ratio=1.5
-max_instructions_per_byte=3.0
-max_portable_instructions_per_byte=5.0
+# own 65536-byte buffers, as the median of the ratios of runs made in pairs
+# one after the other; the 4096-byte copy loop is shown for information.
+# Instructions are judged per byte on the rich export and per message on
+# the realistic one, whose cost tracks its messages.
+max_copy_ratio=1.3
+max_instructions_per_byte=3.5
+max_portable_instructions_per_byte=4.5
+max_instructions_per_message=4500
 # Peak memory may grow over the empty export's by what the program's buffers
 # and holds take once touched, each allocated once, and 100 KB besides:
 # the 64 KiB read buffer, the 64 KiB write buffer, 32 KiB for the index of a
@@ -91,8 +97,13 @@ fail() {
 }
 
 large=$work/large
-counted=$work/callgrind
-# The other converters read the counted export from here (nif.txt is a link
+# The exports counted under callgrind, each in a folder of its own: the rich
+# one, made as the timed one is, and the realistic one.
+exports=(rich short)
+declare -A export_label=([rich]="rich export" [short]="realistic export")
+declare -A export_options=([rich]="" [short]="--short")
+declare -A counted=([rich]=$work/callgrind [short]=$work/callgrind-short)
+# The other converters read a counted export from here (nif.txt is a link
 # to it) and write their from.txt beside it, to be compared with the program's.
 check=$work/check
 empty=$work/empty
@@ -101,16 +112,16 @@ generator_pid=""
 cleanup() {
   if [[ -n $generator_pid ]] && kill -0 "$generator_pid" 2>/dev/null; then kill "$generator_pid" 2>/dev/null || true; fi
   rm -f "$large"/nif.txt "$large"/from.txt "$large"/copy.txt "$large"/cat.txt \
-    "$counted"/nif.txt "$counted"/from.txt "$check"/nif.txt "$check"/from.txt \
-    "$empty"/nif.txt "$empty"/from.txt "$huge"/nif.txt "$huge"/from.txt
+    "${counted[rich]}"/nif.txt "${counted[rich]}"/from.txt "${counted[short]}"/nif.txt "${counted[short]}"/from.txt \
+    "$check"/nif.txt "$check"/from.txt "$empty"/nif.txt "$empty"/from.txt "$huge"/nif.txt "$huge"/from.txt
 }
 trap cleanup EXIT
 trap "exit 130" INT TERM
-mkdir -p "$large" "$counted" "$check" "$empty" "$huge"
+mkdir -p "$large" "${counted[rich]}" "${counted[short]}" "$check" "$empty" "$huge"
 cleanup
 
 # The timed export and three copies of it must fit on the disk at once, and
-# the counted export with two mailboxes made from it.
+# a counted export with two mailboxes made from it.
 needed_kb=$(((size_mb * 4 + callgrind_mb * 3 + 100) * 1000000 / 1024))
 free_kb=$(df -Pk "$work" | awk 'NR == 2 { print $4 }')
 ((free_kb >= needed_kb)) ||
@@ -121,10 +132,12 @@ median_int() { median | awk '{ printf "%d", $1 + 0.5 }'; }
 range_of() { sort -g | awk 'NR == 1 { low = $1 } { high = $1 } END { print (low == high) ? low : low "-" high }'; }
 calc() { awk "BEGIN { printf \"$1\", $2 }"; }
 
-# Writes an export of $1 bytes (with a k, M or G suffix) to $2; prints its message count.
+# Writes an export of $1 bytes (with a k, M or G suffix) to $2, with
+# make_export's options $3 (the rich export when none); prints its message count.
 generate() {
   local report messages
-  report=$("$make_export" "$1" "$2" 2>&1) || fail "make_export failed: $report"
+  # shellcheck disable=SC2086  # the options are words
+  report=$("$make_export" ${3:-} "$1" "$2" 2>&1) || fail "make_export failed: $report"
   read -r _ messages _ <<<"$report"
   echo "$messages"
 }
@@ -190,12 +203,15 @@ measure -o "$large/cat.txt" -- cat "$large/nif.txt" >/dev/null
 cmp -s "$large/nif.txt" "$large/cat.txt" || fail "cat's copy differs from the export"
 
 # Each timed command writes a new file: the old one is removed and the disk
-# settled first, outside the timing. The order turns round from round to round.
+# settled first, outside the timing. Each round runs the program and the
+# 65536-byte copy loop as a pair, one right after the other, which of them
+# first changing from round to round, so that both meet the machine in the
+# same state; then the 4096-byte copy loop and cat.
 settle() {
   rm -f "$large/from.txt" "$large/copy.txt" "$large/cat.txt"
   sync
 }
-declare -a program_s copy_s copy_large_s cat_s program_kb
+declare -a program_s copy_s copy_large_s cat_s program_kb pair_ratios
 run_one() {
   local figures
   settle
@@ -207,13 +223,14 @@ run_one() {
   esac
   printf -v "last_$1" '%s' "${figures% *}"
 }
-commands=(program copy copy_large cat)
 for ((round = 1; round <= rounds; ++round)); do
-  for ((i = 0; i < ${#commands[@]}; ++i)); do run_one "${commands[(round - 1 + i) % ${#commands[@]}]}"; done
+  if ((round % 2 == 1)); then order=(program copy_large copy cat); else order=(copy_large program cat copy); fi
+  for command in "${order[@]}"; do run_one "$command"; done
   measure_empty
   program_s+=("$last_program") copy_s+=("$last_copy") copy_large_s+=("$last_copy_large") cat_s+=("$last_cat")
-  printf 'round %d: program %.3f s, copy loop 4096 %.3f s, copy loop %d %.3f s, cat %.3f s\n' \
-    "$round" "$last_program" "$last_copy" "$large_buffer_size" "$last_copy_large" "$last_cat"
+  pair_ratios+=("$(calc '%.4f' "$last_program / $last_copy_large")")
+  printf 'round %d: program %.3f s, copy loop %d %.3f s (ratio %.2f), copy loop 4096 %.3f s, cat %.3f s\n' \
+    "$round" "$last_program" "$large_buffer_size" "$last_copy_large" "${pair_ratios[-1]}" "$last_copy" "$last_cat"
 done
 settle
 
@@ -224,77 +241,101 @@ cat_median=$(printf '%s\n' "${cat_s[@]}" | median)
 large_kb=$(printf '%s\n' "${program_kb[@]}" | median_int)
 throughput() { calc '%.0f' "$large_bytes / $1 / 1000000"; }
 copy_ratio=$(calc '%.2f' "$program_median / $copy_median")
-copy_large_ratio=$(calc '%.2f' "$program_median / $copy_large_median")
+copy_large_ratio=$(calc '%.2f' "$(printf '%s\n' "${pair_ratios[@]}" | median)")
 cat_ratio=$(calc '%.2f' "$program_median / $cat_median")
 rm -f "$large/nif.txt"
 
-# --- Instructions per input byte ---------------------------------------------
+# --- Instructions per input byte and per message ----------------------------
 floor_kb=$(measure -- true)
 floor_kb=${floor_kb#* }
 
-echo "generating a ${callgrind_mb} MB export ..."
-counted_messages=$(generate "${callgrind_mb}M" "$counted/nif.txt")
-counted_bytes=$(stat -c %s "$counted/nif.txt")
-declare -a counted_kbs
-for ((i = 0; i < 3; ++i)); do
-  figures=$(convert_in "$counted" "$counted_messages")
-  counted_kbs+=("${figures#* }")
-  measure_empty
-done
-counted_kb=$(printf '%s\n' "${counted_kbs[@]}" | median_int)
-
-# The folder a converter other than the program works in.
-folder_of() { if [[ $1 == program ]]; then echo "$counted"; else echo "$check"; fi; }
-# Each of the other converters must write the program's mailbox byte for byte.
-ln -s "$counted/nif.txt" "$check/nif.txt"
-for name in "${converters[@]:1}"; do
-  convert_in "$check" "$counted_messages" "$name" >/dev/null
-  cmp -s "$counted/from.txt" "$check/from.txt" ||
-    fail "${label[$name]} wrote a from.txt that differs from the program's (${callgrind_mb} MB export)"
-done
-
 total_ir() { awk '/^(summary|totals):/ { print $2; exit }' "$1"; }
-# Where the callgrind output of a converter goes: callgrind.out for the
-# program, callgrind-NAME.out for the others; "-empty" before ".out" for
-# the run on the empty export.
-callgrind_file() { if [[ $1 == program ]]; then echo "$counted/callgrind$2"; else echo "$counted/callgrind-$1$2"; fi; }
-# Counts the instructions of converter $1 on the counted export and on the
-# empty one; sets per_byte[$1], net_per_byte[$1] and startup_ir[$1].
-declare -A per_byte net_per_byte startup_ir
-count_instructions() {
-  local name=$1 dir out empty_out count counted_ir
-  dir=$(folder_of "$name") out=$(callgrind_file "$name" .out) empty_out=$(callgrind_file "$name" -empty.out)
-  rm -f "$out" "$empty_out"
-  (cd "$dir" && valgrind --tool=callgrind --callgrind-out-file="$out" "${binary[$name]}" \
-    >summary.out 2>"${out%.out}.log") || fail "callgrind run of ${label[$name]} failed, see ${out%.out}.log"
-  count=$(counted_in "$dir")
-  [[ $count == "$counted_messages" ]] ||
-    fail "under callgrind ${label[$name]} counted '$count' messages, not $counted_messages"
-  (cd "$empty" && valgrind --tool=callgrind --callgrind-out-file="$empty_out" "${binary[$name]}" \
-    >summary.out 2>"${empty_out%.out}.log") || fail "callgrind run of ${label[$name]} on the empty export failed"
-  counted_ir=$(total_ir "$out")
-  startup_ir[$name]=$(total_ir "$empty_out")
-  per_byte[$name]=$(calc '%.2f' "$counted_ir / $counted_bytes")
-  net_per_byte[$name]=$(calc '%.2f' "($counted_ir - ${startup_ir[$name]}) / $counted_bytes")
+# Where the callgrind output of converter $1 on export $2 goes, in the
+# export's folder: callgrind.out for the program, callgrind-NAME.out for the
+# others; "-empty" before ".out" for the run on the empty export, which goes
+# beside the rich export's.
+callgrind_file() { if [[ $1 == program ]]; then echo "${counted[$2]}/callgrind$3"; else echo "${counted[$2]}/callgrind-$1$3"; fi; }
+# Runs converter $1 under callgrind in folder $2, writing $3; checks the
+# count against $4 messages.
+run_callgrind() {
+  (cd "$2" && valgrind --tool=callgrind --callgrind-out-file="$3" "${binary[$1]}" \
+    >summary.out 2>"${3%.out}.log") || fail "callgrind run of ${label[$1]} failed, see ${3%.out}.log"
+  local count
+  count=$(counted_in "$2")
+  [[ $count == "$4" ]] || fail "under callgrind ${label[$1]} counted '$count' messages in $2, not $4"
 }
-# Writes the functions of a callgrind output by instructions to $2; sets profile[$1] to it.
+# Counts the instructions of converter $1 on export $2 (and once on the
+# empty export); sets per_byte, per_message and their net_ figures (less
+# start-up) under the key "$1/$2", and startup_ir[$1].
+declare -A per_byte net_per_byte per_message net_per_message startup_ir
+count_instructions() {
+  local name=$1 export=$2 dir out counted_ir key=$1/$2
+  dir=${counted[$export]}
+  [[ $name == program ]] || dir=$check
+  out=$(callgrind_file "$name" "$export" .out)
+  rm -f "$out"
+  run_callgrind "$name" "$dir" "$out" "${counted_messages[$export]}"
+  if [[ -z ${startup_ir[$name]:-} ]]; then
+    local empty_out
+    empty_out=$(callgrind_file "$name" rich -empty.out)
+    rm -f "$empty_out"
+    run_callgrind "$name" "$empty" "$empty_out" 0
+    startup_ir[$name]=$(total_ir "$empty_out")
+  fi
+  counted_ir=$(total_ir "$out")
+  per_byte[$key]=$(calc '%.2f' "$counted_ir / ${counted_bytes[$export]}")
+  net_per_byte[$key]=$(calc '%.2f' "($counted_ir - ${startup_ir[$name]}) / ${counted_bytes[$export]}")
+  per_message[$key]=$(calc '%.0f' "$counted_ir / ${counted_messages[$export]}")
+  net_per_message[$key]=$(calc '%.0f' "($counted_ir - ${startup_ir[$name]}) / ${counted_messages[$export]}")
+}
+# Writes the functions of converter $1's callgrind output on export $2 by
+# instructions to $3; sets profile[$1/$2] to it.
 declare -A profile
 annotate() {
-  if callgrind_annotate --inclusive=no "$(callgrind_file "$1" .out)" >"$2" 2>/dev/null; then profile[$1]=$2; fi
+  if callgrind_annotate --inclusive=no "$(callgrind_file "$1" "$2" .out)" >"$3" 2>/dev/null; then profile[$1/$2]=$3; fi
 }
+
+declare -A counted_messages counted_bytes counted_kb counted_kb_range
+have_valgrind=""
 if command -v valgrind >/dev/null; then
-  for name in "${converters[@]}"; do
-    echo "counting instructions of ${label[$name]} under callgrind ..."
-    count_instructions "$name"
-  done
-  if command -v callgrind_annotate >/dev/null; then
-    annotate program "$counted/annotate.txt"
-    annotate portable_program "$counted/annotate-portable_program.txt"
-  fi
+  have_valgrind=yes
 else
   echo "valgrind is not installed: instructions are not counted (apt-get install valgrind)"
 fi
-rm -f "$counted/nif.txt" "$counted/from.txt" "$check/nif.txt" "$check/from.txt"
+for export in "${exports[@]}"; do
+  dir=${counted[$export]}
+  echo "generating a ${callgrind_mb} MB ${export_label[$export]} ..."
+  counted_messages[$export]=$(generate "${callgrind_mb}M" "$dir/nif.txt" "${export_options[$export]}")
+  counted_bytes[$export]=$(stat -c %s "$dir/nif.txt")
+  kbs=()
+  for ((i = 0; i < 3; ++i)); do
+    figures=$(convert_in "$dir" "${counted_messages[$export]}")
+    kbs+=("${figures#* }")
+    measure_empty
+  done
+  counted_kb[$export]=$(printf '%s\n' "${kbs[@]}" | median_int)
+  counted_kb_range[$export]=$(printf '%s\n' "${kbs[@]}" | range_of)
+
+  # Each of the other converters must write the program's mailbox byte for byte.
+  ln -sf "$dir/nif.txt" "$check/nif.txt"
+  for name in "${converters[@]:1}"; do
+    convert_in "$check" "${counted_messages[$export]}" "$name" >/dev/null
+    cmp -s "$dir/from.txt" "$check/from.txt" ||
+      fail "${label[$name]} wrote a from.txt that differs from the program's (${callgrind_mb} MB ${export_label[$export]})"
+  done
+
+  if [[ -n $have_valgrind ]]; then
+    for name in "${converters[@]}"; do
+      echo "counting instructions of ${label[$name]} on the ${export_label[$export]} under callgrind ..."
+      count_instructions "$name" "$export"
+    done
+    if command -v callgrind_annotate >/dev/null; then
+      annotate program "$export" "$dir/annotate.txt"
+      annotate portable_program "$export" "$dir/annotate-portable_program.txt"
+    fi
+  fi
+  rm -f "$dir/nif.txt" "$dir/from.txt" "$check/nif.txt" "$check/from.txt"
+done
 
 # --- Memory over a multi-GB export streamed through a FIFO -------------------
 # The program opens "nif.txt" by name and reads it with read(), so a FIFO of
@@ -338,33 +379,38 @@ judge() {
     missed=$((missed + 1))
   fi
 }
-row() { printf '%-50s %-22s %-16s %s\n' "$@"; }
+row() { printf '%-54s %-20s %-16s %s\n' "$@"; }
 memory_row() {
   local change=$(($2 - empty_kb))
   judge "$change" "$max_memory_growth_kb"
   row "$1" "$2 KB ($(printf '%+d' "$change"))" "<= +$max_memory_growth_kb KB" "$verdict${3:-}"
 }
-# instruction_row NAME TEXT [LIMIT]: converter NAME's instructions per input
-# byte, judged against LIMIT when one is given, and the same less start-up.
-instruction_row() {
-  local name=$1 text=$2 limit=${3:-} target=""
-  [[ -z $limit ]] || target="<= $limit"
-  if [[ -z ${per_byte[$name]:-} ]]; then
-    if [[ -n $limit ]]; then
-      row "$text" "not measured" "$target" "MISSED (no valgrind)"
+# instruction_rows NAME EXPORT [BYTE_LIMIT] [MESSAGE_LIMIT]: converter NAME's
+# instructions per input byte and per message on EXPORT side by side, each
+# judged against its limit when one is given; then the same less start-up.
+instruction_rows() {
+  local name=$1 key=$1/$2 byte_limit=${3:-} message_limit=${4:-} target=""
+  [[ -z $byte_limit && -z $message_limit ]] || target="<= ${byte_limit:--} | ${message_limit:--}"
+  verdict=""
+  if [[ -z ${per_byte[$key]:-} ]]; then
+    if [[ -n $target ]]; then
+      verdict="MISSED (no valgrind)"
       missed=$((missed + 1))
-    else
-      row "$text" "not measured" "" ""
     fi
+    row "  ${label[$name]}" "not measured" "$target" "$verdict"
     return
   fi
-  verdict=""
-  [[ -z $limit ]] || judge "${per_byte[$name]}" "$limit"
-  row "$text" "${per_byte[$name]}" "$target" "$verdict"
-  row "  the same less start-up (${startup_ir[$name]} Ir)" "${net_per_byte[$name]}" "" ""
+  [[ -z $byte_limit ]] || judge "${per_byte[$key]}" "$byte_limit"
+  if [[ -n $message_limit ]]; then
+    local byte_verdict=$verdict
+    judge "${per_message[$key]}" "$message_limit"
+    [[ $byte_verdict != MISSED ]] || verdict=MISSED
+  fi
+  row "  ${label[$name]}" "${per_byte[$key]} | ${per_message[$key]}" "$target" "$verdict"
+  row "    the same less start-up (${startup_ir[$name]} Ir)" "${net_per_byte[$key]} | ${net_per_message[$key]}" "" ""
 }
 
-rule=$(printf '%0.s-' {1..100})
+rule=$(printf '%0.s-' {1..104})
 echo
 echo "$rule"
 row "figure" "measured" "target" "verdict"
@@ -382,24 +428,37 @@ judge "$copy_large_ratio" "$max_copy_ratio"
 row "wall time, program / copy loop ($large_buffer_size)" "$copy_large_ratio" "<= $max_copy_ratio" "$verdict"
 row "wall time, program / copy loop (4096)" "$copy_ratio" "" "(for information)"
 row "wall time, program / cat" "$cat_ratio" "" ""
-row "counted export" "$(calc '%.1f' "$counted_bytes / 1000000") MB" "$counted_messages messages" \
-  "(every converter's from.txt the same)"
-instruction_row program "instructions per input byte, program" "$max_instructions_per_byte"
-instruction_row line_by_line "instructions per input byte, line_by_line"
-instruction_row portable_program "instructions per input byte, portable program" "$max_portable_instructions_per_byte"
-instruction_row portable_line_by_line "instructions per input byte, portable line_by_line"
-portable_text="portable program, at most portable line_by_line"
-if [[ -n ${per_byte[portable_program]:-} && -n ${per_byte[portable_line_by_line]:-} ]]; then
-  judge "${per_byte[portable_program]}" "${per_byte[portable_line_by_line]}"
-  row "$portable_text" "${per_byte[portable_program]}" "<= ${per_byte[portable_line_by_line]}" "$verdict"
-else
-  row "$portable_text" "not measured" "<= line_by_line" "MISSED (no valgrind)"
-  missed=$((missed + 1))
-fi
+for export in "${exports[@]}"; do
+  # The targets: per byte on the rich export, per message on the realistic one.
+  program_byte_limit="" program_message_limit="" portable_byte_limit=""
+  if [[ $export == rich ]]; then
+    program_byte_limit=$max_instructions_per_byte portable_byte_limit=$max_portable_instructions_per_byte
+  else
+    program_message_limit=$max_instructions_per_message
+  fi
+  row "${export_label[$export]}, counted under callgrind" "$(calc '%.1f' "${counted_bytes[$export]} / 1000000") MB" \
+    "${counted_messages[$export]} messages" \
+    "($(calc '%.0f' "${counted_bytes[$export]} / ${counted_messages[$export]}") bytes each; every converter's from.txt the same)"
+  row "  instructions per input byte | per message" "" "" ""
+  instruction_rows program "$export" "$program_byte_limit" "$program_message_limit"
+  instruction_rows line_by_line "$export"
+  instruction_rows portable_program "$export" "$portable_byte_limit"
+  instruction_rows portable_line_by_line "$export"
+  portable_text="  portable program, at most portable line_by_line"
+  if [[ -n ${per_byte[portable_program/$export]:-} && -n ${per_byte[portable_line_by_line/$export]:-} ]]; then
+    judge "${per_byte[portable_program/$export]}" "${per_byte[portable_line_by_line/$export]}"
+    row "$portable_text" "${per_byte[portable_program/$export]}" "<= ${per_byte[portable_line_by_line/$export]}" "$verdict"
+  else
+    row "$portable_text" "not measured" "<= line_by_line" "MISSED (no valgrind)"
+    missed=$((missed + 1))
+  fi
+done
 row "peak memory, measuring floor (true)" "$floor_kb KB" "" ""
 row "peak memory, empty export (median)" "$empty_kb KB" "" "(${#empty_kbs[@]} runs: $(printf '%s\n' "${empty_kbs[@]}" | range_of) KB)"
-memory_row "peak memory, ${callgrind_mb} MB export (median)" "$counted_kb" \
-  " (3 runs: $(printf '%s\n' "${counted_kbs[@]}" | range_of) KB)"
+for export in "${exports[@]}"; do
+  memory_row "peak memory, ${callgrind_mb} MB ${export_label[$export]} (median)" "${counted_kb[$export]}" \
+    " (3 runs: ${counted_kb_range[$export]} KB)"
+done
 memory_row "peak memory, ${size_mb} MB export (median)" "$large_kb" \
   " ($rounds runs: $(printf '%s\n' "${program_kb[@]}" | range_of) KB)"
 if [[ -n $huge_kb ]]; then
@@ -416,14 +475,16 @@ top_functions() {
   awk -v count="$2" '/file:function/ { getline; listing = 1; next } listing && NF > 0 { print; if (++shown == count) exit }' \
     "${profile[$1]}" | sed -E 's/^( *[0-9,]+ +\([ 0-9.%]+\)) +[^:]*:/\1  /; s/ \[[^]]*\]$//'
 }
-if [[ -n ${profile[program]:-} ]]; then
-  echo "instructions by function (callgrind_annotate, ${callgrind_mb} MB export; all of it in ${profile[program]}):"
-  top_functions program 12
-fi
-if [[ -n ${profile[portable_program]:-} ]]; then
-  echo "the same for the portable program, first 8 (all of it in ${profile[portable_program]}):"
-  top_functions portable_program 8
-fi
+for export in "${exports[@]}"; do
+  if [[ -n ${profile[program/$export]:-} ]]; then
+    echo "instructions by function, ${callgrind_mb} MB ${export_label[$export]} (callgrind_annotate; all of it in ${profile[program/$export]}):"
+    top_functions "program/$export" 12
+  fi
+  if [[ -n ${profile[portable_program/$export]:-} ]]; then
+    echo "the same for the portable program, first 8 (all of it in ${profile[portable_program/$export]}):"
+    top_functions "portable_program/$export" 8
+  fi
+done
 
 if ((missed > 0)); then
   echo "$missed target(s) missed"

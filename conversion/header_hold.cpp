@@ -1,4 +1,4 @@
-// header_hold: telling field and continuation lines from the rest, piece by piece or from the read's index, and holding them.
+// header_hold: holding the lines that field_line's rule tells for the header's, piece by piece or from the read's index.
 #include "conversion/header_hold.h"
 
 #include "mail_header/field_line.h"
@@ -11,54 +11,16 @@ void header_hold::clear() {
   size_ = counted_ = whole_size_ = line_start_ = 0;
   needs_quoting_ = false;
   field_cut_ = false;
-  scan_ = line_scan::line_start;
+  line_ = field_line_scan{};
   fields_ = header_fields{};
   label_fields_ = label_fields{};
   label_place_ = nullptr;
   field_open_ = false;
+  field_count_ = 0;
+  present_ = 0;
 }
 
-std::size_t header_hold::scan(std::string_view text) {
-  std::size_t i = 0;
-  if (scan_ == line_scan::line_start) {
-    if (text.empty()) return 0;
-    if (is_fold_byte(text[0])) {
-      scan_ = whole_size_ > 0 ? line_scan::header_line : line_scan::other;
-      return text.size();
-    }
-    i = name_bytes_size(text.data(), text.size());
-    if (i == 0 || i > max_field_name_size) {
-      scan_ = line_scan::other;
-      return text.size();
-    }
-    name_size_ = i;
-    if (i == text.size()) {
-      scan_ = line_scan::name;  // only a line longer than a piece could go on
-      return text.size();
-    }
-    scan_ = line_scan::space;
-  }
-  if (scan_ == line_scan::name) {
-    // The name filled the piece before, which is held; it can only end here.
-    if (text.empty() || (text[0] != ':' && !is_fold_byte(text[0]))) {
-      scan_ = line_scan::other;
-      return text.size();
-    }
-    scan_ = line_scan::space;
-  }
-  if (scan_ == line_scan::space) {
-    while (i < text.size() && is_fold_byte(text[i])) ++i;
-    if (i == text.size()) return i;
-    if (text[i] == ':') {
-      scan_ = line_scan::header_line;
-      return i;
-    }
-    scan_ = line_scan::other;
-  }
-  return text.size();
-}
-
-void header_hold::close_field(std::size_t end) {
+inline void header_hold::close_field(std::size_t end) {
   if (!field_open_) return;
   field_open_ = false;
   if (label_place_ != nullptr) {
@@ -68,12 +30,27 @@ void header_hold::close_field(std::size_t end) {
   }
 }
 
+inline void header_hold::open_field(std::size_t line_at, field_name name, std::size_t value_at) {
+  close_field(line_at);
+  ++field_count_;
+  present_ |= field_bit(name);
+  // Only the fields the header is read for are kept, and of those that say
+  // what its text is, the first.
+  field_place* const place = label_fields_.place_for(name);
+  if (name >= field_name::to || (label_fields::is_label_field(name) && place == nullptr)) return;
+  label_place_ = place;
+  open_field_ = name;
+  field_start_ = line_at;
+  value_start_ = value_at;
+  field_open_ = true;
+}
+
 void header_hold::close_open_field() {
   if (field_cut_) {
     field_open_ = false;
   } else {
     // A field line that the input ended in counts; an undecided line does not.
-    close_field(scan_ == line_scan::header_line ? size_ : line_start_);
+    close_field(header_line() ? size_ : line_start_);
   }
 }
 
@@ -86,7 +63,7 @@ void header_hold::hold(std::string_view text, bool ends_line, bool opens_field, 
   std::memcpy(buffer_.get() + size_, text.data(), text.size());
   if (ends_line) std::memcpy(buffer_.get() + size_ + text.size(), "\r\n", 2);
   if (opens_field) {
-    open_field(line_start_, field_name_of({buffer_.get() + line_start_, name_size_}), size_ + colon + 1);
+    open_field(line_start_, field_name_of({buffer_.get() + line_start_, line_.name_size()}), size_ + colon + 1);
   }
   size_ += text.size();
   counted_ += text.size();
@@ -96,46 +73,35 @@ void header_hold::hold(std::string_view text, bool ends_line, bool opens_field, 
     ++counted_;
     whole_size_ = size_;
     line_start_ = size_;
-    scan_ = line_scan::line_start;
+    line_ = field_line_scan{};
   }
 }
 
 header_hold::verdict header_hold::take(const line& l) {
   if (!l.continues) {
-    scan_ = line_scan::line_start;
+    line_ = field_line_scan{};
     line_start_ = size_;
   }
-  const bool was_decided = scan_ == line_scan::header_line;
-  const bool continuation = !l.continues && l.size > 0 && is_fold_byte(l.text[0]);
-  std::size_t colon = l.size;
-  if (!was_decided) colon = scan(l.view());
-  if (scan_ != line_scan::header_line && (l.ends_line || scan_ == line_scan::other)) return verdict::not_header;
+  const bool was_decided = header_line();
+  const std::size_t colon = line_.read(l.text, l.size);
+  const bool held_line = header_line();
+  // Only a line whose form its bytes so far leave open may still come to belong.
+  if (!held_line && (l.ends_line || line_.form() != line_form::undecided)) return verdict::not_header;
+  // The piece that shows a field line opens its field.
+  const bool opens_field = !was_decided && line_.form() == line_form::field;
   if (l.size + (l.ends_line ? 1 : 0) > capacity_ - counted_) {
     // The field open now ends before this line unless the line would have
     // continued it: a continuation line, or more of a line held in part.
-    field_cut_ = continuation || was_decided;
-    if (!field_cut_) scan_ = line_scan::other;  // nothing of it is a field of the header
+    field_cut_ = was_decided || line_.form() == line_form::continuation;
+    if (!field_cut_) close_field(line_start_);
     return verdict::too_long;
   }
-  hold(l.view(), l.ends_line, !was_decided && scan_ == line_scan::header_line && !continuation, colon);
+  hold(l.view(), l.ends_line, opens_field, colon);
   return verdict::held;
 }
 
-void header_hold::open_field(std::size_t line_at, field_name name, std::size_t value_at) {
-  close_field(line_at);
-  // Only the fields the header is read for are kept, and of those that say
-  // what its text is, the first.
-  field_place* const place = label_fields_.place_for(name);
-  if (name == field_name::other || (label_fields::is_label_field(name) && place == nullptr)) return;
-  label_place_ = place;
-  open_field_ = name;
-  field_start_ = line_at;
-  value_start_ = value_at;
-  field_open_ = true;
-}
-
 std::size_t header_hold::take_lines(const indexed_view& bytes) {
-  if (scan_ != line_scan::line_start) return 0;
+  if (line_start_ != size_) return 0;
   const char* const b = bytes.data();
   const std::size_t n = bytes.size();
   // Lines are checked where they were read and copied in runs, at least up
@@ -154,19 +120,13 @@ std::size_t header_hold::take_lines(const indexed_view& bytes) {
   std::size_t at = 0;
   auto line_feeds = bytes.line_feeds();
   while (at < n) {
-    const bool continuation = is_fold_byte(b[at]);
-    // A continuation line follows a field line.
-    if (continuation && at == 0 && whole_size_ == 0) break;
-    std::size_t name_size = 0;
-    std::size_t value = 0;
-    if (!continuation) {
-      name_size = name_bytes_size(b + at, n - at);
-      if (name_size == 0 || name_size > max_field_name_size) break;
-      std::size_t colon = at + name_size;
-      while (colon < n && is_fold_byte(b[colon])) ++colon;
-      if (colon == n || b[colon] != ':') break;
-      value = colon + 1;
-    }
+    // A line's bytes never show a form past its end: no name byte and no
+    // space or tab is a CR or a line feed.
+    field_line_scan form;
+    const std::size_t colon = at + form.read(b + at, n - at);
+    const bool continuation = form.form() == line_form::continuation;
+    // A continuation line follows a line held.
+    if (continuation ? at == 0 && whole_size_ == 0 : form.form() != line_form::field) break;
     const std::size_t lf = line_feeds.next();
     // A line that is not whole or ends with a bare LF is left to take(); so
     // is one that would pass the room (its CR LF counts as one byte).
@@ -175,8 +135,9 @@ std::size_t header_hold::take_lines(const indexed_view& bytes) {
     ++lines;
     if (!continuation) {
       copy_to(at);
-      open_field(base + at, field_name_of({b + at, name_size}), base + value);
-      if (is_quoted_line({b + at, lf - at})) needs_quoting_ = true;
+      open_field(base + at, field_name_of({b + at, form.name_size()}), base + colon + 1);
+      // Only a field line whose name a space ends can be '>'s and "From ".
+      if (b[at + form.name_size()] == ' ' && is_quoted_line({b + at, lf - at})) needs_quoting_ = true;
     }
     at = lf + 1;
   }

@@ -6,6 +6,7 @@
 #include "conversion/line_index.h"
 #include "mail_header/charset_label.h"
 #include "mail_header/export_block.h"
+#include "mail_header/field_line.h"
 #include "mail_header/header_fields.h"
 
 #include <cstddef>
@@ -65,12 +66,20 @@ public:
 
   void clear();
 
+  // How many fields the whole lines held have, and whether one of them has
+  // the name given.
+  std::size_t field_count() const { return field_count_; }
+  bool has_field(field_name name) const { return (present_ & field_bit(name)) != 0; }
+
 private:
-  // How far the current line has shown its kind (see field_line.h).
-  enum class line_scan { line_start, name, space, header_line, other };
-  // Scans text of the current line; returns the index of the ':' that ends
-  // a field name in it, or text.size().
-  std::size_t scan(std::string_view text);
+  static constexpr unsigned field_bit(field_name name) { return 1u << static_cast<unsigned>(name); }
+
+  // Whether the current line, as far as it is read, belongs to the header:
+  // a field line, or a continuation line after a line held.
+  bool header_line() const {
+    const line_form form = line_.form();
+    return form == line_form::field || (form == line_form::continuation && whole_size_ > 0);
+  }
   // Holds text of the current line that belongs to the header; a field line
   // opens a field whose value starts after its ':' at `colon`.
   void hold(std::string_view text, bool ends_line, bool opens_field, std::size_t colon);
@@ -93,9 +102,8 @@ private:
   std::size_t whole_size_ = 0;  // bytes of the whole lines held
   bool needs_quoting_ = false;
 
-  line_scan scan_ = line_scan::line_start;
+  field_line_scan line_;         // the current line's form, as far as it is read
   std::size_t line_start_ = 0;  // where the current line starts in the buffer
-  std::size_t name_size_ = 0;
 
   header_fields fields_;
   bool field_cut_ = false;  // the line too long to hold would have continued the open field
@@ -105,6 +113,8 @@ private:
   label_fields label_fields_;
   field_place* label_place_ = nullptr;  // where the open field is noted, when it says what the text is
   bool field_open_ = false;
+  std::size_t field_count_ = 0;  // fields opened
+  unsigned present_ = 0;         // field_bit() of each name opened
 };
 
 }  // namespace cabinet2mbox

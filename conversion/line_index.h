@@ -28,8 +28,8 @@ inline bool holds_8bit(std::string_view text) {
 }
 
 // Which kernel builds an index: the vector one where the target has SSE2
-// (else it is the portable one), or the portable one, a libc memchr() per
-// line feed, which every target has.
+// (else it is the portable one), or the portable one, which computes the
+// same index eight bytes a turn in 64-bit integer arithmetic on any target.
 enum class index_kernel { vector, portable };
 
 class line_index {

@@ -4,16 +4,16 @@
 #include "conversion/byte_stream.h"
 #include "conversion/line.h"
 #include "conversion/line_index.h"
+#include "mail_header/line_piece.h"
 
 #include <cstddef>
 #include <memory>
 
 namespace cabinet2mbox {
 
-// Holds a line that crosses a refill of the read buffer.
-inline constexpr std::size_t line_buffer_size = 2048;
-// The longest piece of a line that the line buffer takes, its line end included.
-inline constexpr std::size_t max_piece_size = line_buffer_size - 1;
+// Holds a line that crosses a refill of the read buffer, in pieces of at
+// most max_piece_size bytes.
+inline constexpr std::size_t line_buffer_size = max_piece_size + 1;
 
 class line_reader {
 public:

@@ -46,6 +46,30 @@ inline constexpr std::string_view summary_suffix =
 inline constexpr std::string_view press_enter_text =
     "Enter \x83L\x81[\x82\xf0\x89\x9f\x82\xb7\x82\xc6\x8fI\x97\xb9\x82\xb5\x82\xdc\x82\xb7\x81" "B\n";
 
+// The report of a message the input ended inside, after the summary line:
+// "nif.txt: ", unfinished_prefix, the number of messages the mailbox holds,
+// unfinished_suffix: "最後のメールが区切り線の前で終わっています（from.txt には N 通あります）"
+// (the last mail ends before its separator line; from.txt holds N mails).
+inline constexpr std::string_view unfinished_prefix =
+    // 最後のメールが区切り線の前で終わっています（from.txt には
+    "\x8d\xc5\x8c\xe3\x82\xcc\x83\x81\x81[\x83\x8b\x82\xaa\x8b\xe6\x90\xd8\x82\xe8\x90\xfc\x82\xcc\x91O\x82\xc5\x8fI"
+    "\x82\xed\x82\xc1\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81ifrom.txt \x82\xc9\x82\xcd ";
+// " 通あります）" and a line feed.
+inline constexpr std::string_view unfinished_suffix = " \x92\xca\x82\xa0\x82\xe8\x82\xdc\x82\xb7\x81j\n";
+
+// An export that a text editor saved again in another encoding: "nif.txt: ",
+// the encoding's name as Notepad gives it, then resave_advice.
+inline constexpr std::string_view utf8_name = "UTF-8";
+inline constexpr std::string_view utf16_name = "Unicode (UTF-16)";
+// " で保存し直されています。メモ帳で開き「名前を付けて保存」で文字コード ANSI を選んで保存するか、
+// Nifty Manager から書き出し直してください" (has been saved again in it; open it in Notepad, Save As,
+// choose the encoding ANSI and save, or write it again from Nifty Manager) and a line feed.
+inline constexpr std::string_view resave_advice =
+    " \x82\xc5\x95\xdb\x91\xb6\x82\xb5\x92\xbc\x82\xb3\x82\xea\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81" "B"
+    "\x83\x81\x83\x82\x92\xa0\x82\xc5\x8aJ\x82\xab\x81u\x96\xbc\x91O\x82\xf0\x95t\x82\xaf\x82\xc4\x95\xdb\x91\xb6\x81v"
+    "\x82\xc5\x95\xb6\x8e\x9a\x83R\x81[\x83h ANSI \x82\xf0\x91I\x82\xf1\x82\xc5\x95\xdb\x91\xb6\x82\xb7\x82\xe9\x82\xa9\x81" "A"
+    "Nifty Manager \x82\xa9\x82\xe7\x8f\x91\x82\xab\x8fo\x82\xb5\x92\xbc\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\n";
+
 // The text for an error number: the program's own for the causes an open or
 // a write usually meets, so that every platform prints the same, else the C
 // library's.

@@ -3,10 +3,13 @@
 
 #include "conversion/convert_export.h"
 #include "front_end/console_texts.h"
+#include "front_end/export_source.h"
 #include "platform/file.h"
 
 #include <charconv>
 #include <cstdint>
+#include <initializer_list>
+#include <string_view>
 
 namespace cabinet2mbox {
 
@@ -27,12 +30,23 @@ public:
     err_.flush();
   }
 
+  // A line of the program's own on standard error, "name: " and texts,
+  // after what standard output holds so far, so that on a terminal the
+  // lines come in the order they were made.
+  void tell(std::string_view name, std::initializer_list<std::string_view> texts) {
+    out_.flush();
+    err_.write_text(name);
+    err_.write_text(": ");
+    for (const std::string_view text : texts) err_.write_text(text);
+    err_.flush();
+  }
+
   void print(std::string_view text) { out_.write_text(text); }
 
   // Writes out standard output and returns the exit status: the run's, or 1
   // when a console write failed. A failure on standard output is reported
   // on standard error; one on standard error cannot be, and standard error
-  // is only written when the run already has a failure to report. A console
+  // is only written with a report of the run's own. A console
   // window that would close with the program is held open until Enter.
   int finish(int status) {
     const bool hold = platform::console_closes_with_program();
@@ -57,6 +71,12 @@ int fail_to_open(console& con, std::string_view name, int error) {
   return 1;
 }
 
+// A count in decimal, into `digits`.
+std::string_view decimal(std::int64_t count, char (&digits)[24]) {
+  const auto printed = std::to_chars(digits, digits + sizeof digits, count);
+  return std::string_view(digits, static_cast<std::size_t>(printed.ptr - digits));
+}
+
 // Converts the export into the mailbox and reports the outcome on the
 // console; returns the run's exit status. The mailbox is complete and
 // closed before the summary is printed.
@@ -64,12 +84,20 @@ int convert(console& con) {
   const platform::open_result in = platform::open_input(input_name.data());
   if (in.error != 0) return fail_to_open(con, input_name, in.error);
   platform::file input(in.handle);
+  // An export saved again as UTF-8 or UTF-16 would give an empty mailbox:
+  // it is refused before from.txt is touched.
+  export_source export_bytes(input);
+  if (export_bytes.mark() != byte_order_mark::none) {
+    con.tell(input_name, {export_bytes.mark() == byte_order_mark::utf8 ? utf8_name : utf16_name, resave_advice});
+    con.print(usage_text);
+    return 1;
+  }
 
   const platform::open_result out = platform::create_output(output_name.data(), in.handle);
   if (out.error != 0) return fail_to_open(con, output_name, out.error);
   platform::file output(out.handle);
 
-  line_reader reader(input);
+  line_reader reader(export_bytes);
   line_writer mailbox(output);
   const conversion_result result = convert_export(reader, mailbox);
   int write_error = mailbox.flush();
@@ -80,10 +108,19 @@ int convert(console& con) {
   if (write_error != 0) con.report(output_name, write_error);
   if (result.read_error != 0 || write_error != 0) return 1;
 
-  char count[24];
-  const auto printed = std::to_chars(count, count + sizeof count, result.message_count);
-  con.print(std::string_view(count, static_cast<std::size_t>(printed.ptr - count)));
+  char digits[24];
+  con.print(decimal(result.message_count, digits));
   con.print(summary_suffix);
+  // The count leaves out a message the input ended inside: the mailbox holds it all the same.
+  if (result.unfinished) {
+    con.tell(input_name, {unfinished_prefix, decimal(result.mailbox_messages, digits), unfinished_suffix});
+  }
+  // No message found, but the marker line in UTF-8: the export was saved
+  // again as UTF-8 without a byte order mark, and the run did not convert it.
+  if (result.message_count == 0 && result.utf8_marker_seen) {
+    con.tell(input_name, {utf8_name, resave_advice});
+    return 1;
+  }
   return 0;
 }
 

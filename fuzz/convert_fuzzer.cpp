@@ -3,7 +3,10 @@
 #include "conversion/fixed_texts.h"
 #include "conversion/limits.h"
 #include "conversion/line_index.h"
+#include "mail_header/address.h"
+#include "mail_header/charset_label.h"
 #include "mail_header/export_block.h"
+#include "mail_header/field_line.h"
 #include "mail_header/header_fields.h"
 #include "mail_header/mail_date.h"
 #include "tests/conversion_support.h"
@@ -609,6 +612,71 @@ void check_against_export(std::string_view export_text, std::vector<std::size_t>
     fail("a message of the mailbox is not the export's", 0);
   }
 }
+
+// Calls `take` with texts of the export that a field's value or a field
+// name may start: the export from each of its first offsets, and each of its
+// first lines from its start and from just after its first ':' (each with
+// its line feed).
+template <class F>
+void for_each_field_text(std::string_view export_text, F take) {
+  for (std::size_t at = 0; at < export_text.size() && at < 64; ++at) take(export_text.substr(at, 400));
+  std::size_t start = 0;
+  for (int lines = 0; lines < 400 && start < export_text.size(); ++lines) {
+    const std::size_t lf = export_text.find('\n', start);
+    const std::size_t end = lf == std::string_view::npos ? export_text.size() : lf + 1;
+    const std::string_view line = export_text.substr(start, end - start);
+    take(line);
+    if (const std::size_t colon = line.find(':'); colon != std::string_view::npos) take(line.substr(colon + 1));
+    start = end;
+  }
+}
+
+// The bare "<address>" read at once gives what the full reading gives.
+void check_bare_address(std::string_view export_text) {
+  for_each_field_text(export_text, [](std::string_view value) {
+    cabinet2mbox::address_room a, b;
+    const cabinet2mbox::mail_address fast = cabinet2mbox::address_of(value, a);
+    const cabinet2mbox::mail_address full = cabinet2mbox::address_of_in_full(value, b);
+    if (fast.kind != full.kind || fast.text != full.text || fast.bracketed != full.bracketed) {
+      fail("the bare address is read otherwise than in full", 0);
+    }
+  });
+}
+
+// The common Content-Type read at once gives the label the full reading
+// gives, the text taken as the value of a Content-Type field.
+void check_common_content_type(std::string_view export_text) {
+  std::string header;
+  for_each_field_text(export_text, [&](std::string_view value) {
+    header.assign("Content-Type:").append(value);
+    if (!header.ends_with('\n')) header.append("\r\n");
+    cabinet2mbox::label_fields fields;
+    fields.content_type = {0, header.size(), 13};
+    const cabinet2mbox::text_label fast = cabinet2mbox::label_of(header, fields);
+    const cabinet2mbox::text_label full = cabinet2mbox::label_of_in_full(header, fields);
+    if (fast.seven_bit != full.seven_bit || fast.has_type != full.has_type || fast.has_charset != full.has_charset ||
+        fast.charset_begin != full.charset_begin || fast.charset_end != full.charset_end) {
+      fail("the common Content-Type is read otherwise than in full", 0);
+    }
+  });
+}
+
+// A field name counted many bytes a turn counts what a byte at a time
+// counts, in views of every size up to a few turns.
+void check_field_name_size(std::string_view export_text) {
+  for_each_field_text(export_text, [](std::string_view text) {
+    for (std::size_t size = 0; size <= text.size() && size <= 40; ++size) {
+      if (cabinet2mbox::name_bytes_size(text.data(), size) != cabinet2mbox::name_bytes_size_byte_by_byte(text.data(), size)) {
+        fail("a field name is counted otherwise than a byte at a time", size);
+      }
+    }
+    if (cabinet2mbox::name_bytes_size(text.data(), text.size()) !=
+        cabinet2mbox::name_bytes_size_byte_by_byte(text.data(), text.size())) {
+      fail("a field name is counted otherwise than a byte at a time", text.size());
+    }
+  });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -665,7 +733,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (lf == std::string_view::npos) lf = export_text.size();
     std::string_view line = export_text.substr(start, lf - start);
     if (line.ends_with('\r')) line.remove_suffix(1);
-    block.take_line(line.substr(0, cabinet2mbox::export_block::max_piece_size));
+    block.take_line(line.substr(0, cabinet2mbox::max_piece_size));
     start = lf + 1;
   }
   char block_from_line[cabinet2mbox::from_line_capacity];
@@ -673,9 +741,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string block_line = std::string(block_from_line, block_from_size - 1) + "\r\n";
   if (!starts_with_from_line(block_line)) fail("the export block gave a From_ line out of its layout", 0);
 
-  // The mailbox is the export's messages, with hold sizes the input chooses.
-  // The hold sizes come from the high four bits of each split choice; the
-  // highest values of the first read the export whole.
+  check_bare_address(export_text);
+  check_common_content_type(export_text);
+  check_field_name_size(export_text);
+
+  // The mailbox is the export's messages, with hold sizes that the high four
+  // bits of each split choice choose; the highest values of the first also
+  // read the export whole.
   const auto limits_choice = static_cast<unsigned>(choice[1] >> 4 | (choice[3] >> 4) << 4);
   check_against_export(export_text, (limits_choice & 15) >= 10 ? std::vector<std::size_t>{0} : sizes_for(read_choice),
                        sizes_for(write_choice), limits_for(limits_choice));

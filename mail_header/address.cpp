@@ -1,10 +1,11 @@
 // address: finding the address in a field value, gathering it without comments, and checking its bytes.
 #include "mail_header/address.h"
 
-#include "mail_header/header_fields.h"
+#include "mail_header/simd.h"
 #include "mail_header/value_text.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 
 namespace cabinet2mbox {
@@ -13,26 +14,20 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-// The bytes an address may hold: printable ASCII other than " < > ( ) , ; \.
+// The bytes an address may hold: printable ASCII other than these.
+constexpr std::string_view not_in_address = "\"<>(),;\\";
 constexpr auto address_bytes = [] {
   std::array<bool, 256> bytes{};
   for (int c = 0x21; c <= 0x7e; ++c) bytes[static_cast<std::size_t>(c)] = true;
-  for (const char c : std::string_view("\"<>(),;\\")) bytes[static_cast<unsigned char>(c)] = false;
+  for (const char c : not_in_address) bytes[static_cast<unsigned char>(c)] = false;
   return bytes;
 }();
-
-// The index just after the '"' that closes the quoted string opened at
-// `open`, or the end of the value.
-std::size_t quoted_string_end(std::string_view text, std::size_t open) {
-  std::size_t i = open + 1;
-  while (i < text.size()) {
-    if (text[i] == '"') return i + 1;
-    i = text[i] == '\\' ? after_quoted_pair(text, i) : i + char_size(text, i);
-  }
-  return text.size();
-}
+// The same without ':', the bytes of a bare address.
+constexpr auto bare_address_bytes = [] {
+  std::array<bool, 256> bytes = address_bytes;
+  bytes[':'] = false;
+  return bytes;
+}();
 
 // Gathers an address without its surrounding spaces, tabs and CRs; more than
 // 254 bytes between them make it too long.
@@ -42,7 +37,7 @@ public:
 
   void put(char c) {
     if (c == '\n') return;
-    if (is_space(c)) {
+    if (is_address_space(c)) {
       if (size_ > 0) ++pending_spaces_;
       return;
     }
@@ -57,8 +52,8 @@ public:
   // The same as put() for each byte; taken as it lies where `text` holds no line feed.
   void put_all(std::string_view text) {
     if (size_ == 0 && text.find('\n') == npos) {
-      while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-      while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
+      while (!text.empty() && is_address_space(text.front())) text.remove_prefix(1);
+      while (!text.empty() && is_address_space(text.back())) text.remove_suffix(1);
       taken_ = text;
       return;
     }
@@ -86,10 +81,46 @@ private:
   bool too_long_ = false;
 };
 
+// The address of the common value " <local@domain>": spaces and tabs, then
+// an address between '<' and '>' of address bytes without ':' (so with no
+// "mailto:" and no source route in it), whatever follows. False for any
+// other value, which the full reading takes.
+bool read_bare_address(std::string_view value, mail_address& out) {
+  std::size_t i = 0;
+  while (i < value.size() && is_space_or_tab(value[i])) ++i;
+  if (i == value.size() || value[i] != '<') return false;
+  const std::size_t begin = ++i;
+#if CABINET2MBOX_SSE2
+  // Sixteen bytes a turn while the value holds them: compared as signed
+  // bytes, 0x80 and up lie below 0x21.
+  for (; value.size() - i >= 16; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value.data() + i));
+    __m128i other = _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x21)), _mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x7e)));
+    for (const char c : not_in_address) other = _mm_or_si128(other, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
+    other = _mm_or_si128(other, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(':')));
+    if (const auto ends = static_cast<unsigned>(_mm_movemask_epi8(other)); ends != 0) {
+      i += static_cast<std::size_t>(std::countr_zero(ends));
+      break;
+    }
+  }
+#endif
+  while (i < value.size() && bare_address_bytes[static_cast<unsigned char>(value[i])]) ++i;
+  if (i == value.size() || value[i] != '>') return false;
+  const std::string_view address = value.substr(begin, i - begin);
+  if (address.empty() || is_name(address, "mailer-daemon")) {
+    out = {address_kind::empty, {}, true};
+  } else if (address.size() < 3 || address.size() > 254 || address.substr(1, address.size() - 2).find('@') == npos) {
+    out = {address_kind::none, {}, true};
+  } else {
+    out = {address_kind::valid, address, true};
+  }
+  return true;
+}
+
 // A leading "mailto:", in any case, left out.
 std::string_view without_mailto(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && is_space(text[i])) ++i;
+  while (i < text.size() && is_address_space(text[i])) ++i;
   constexpr std::string_view scheme = "mailto";
   if (text.size() - i > scheme.size() && text[i + scheme.size()] == ':' && is_name(text.substr(i, scheme.size()), scheme)) {
     text.remove_prefix(i + scheme.size() + 1);
@@ -110,6 +141,12 @@ bool is_address(std::string_view text) {
 }
 
 mail_address address_of(std::string_view value, address_room& room) {
+  mail_address address{address_kind::none, {}, false};
+  if (read_bare_address(value, address)) return address;
+  return address_of_in_full(value, room);
+}
+
+mail_address address_of_in_full(std::string_view value, address_room& room) {
   address_builder builder(room);
   // The first mailbox ends at a ',' outside quoted strings and comments; a
   // '<' there opens its address. None of the bytes looked for here is a

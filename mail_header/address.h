@@ -30,6 +30,9 @@ using address_room = char[254];
 // for '\' or '@'. The address is without surrounding spaces, tabs and CRs,
 // and without a source route.
 mail_address address_of(std::string_view value, address_room& room);
+// The same, read in full for every form: what address_of() must equal on
+// every input (it reads the common bare "<address>" at once).
+mail_address address_of_in_full(std::string_view value, address_room& room);
 
 // The bytes an address may hold: printable ASCII other than " < > ( ) , ; \.
 bool is_address_byte(char c);

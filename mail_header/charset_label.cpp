@@ -1,11 +1,11 @@
 // charset_label: reading a header's Content-Type and Content-Transfer-Encoding, and writing the header again with a true Shift_JIS label.
 #include "mail_header/charset_label.h"
 
-#include "mail_header/field_line.h"
-#include "mail_header/header_fields.h"
 #include "mail_header/value_text.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace cabinet2mbox {
 
@@ -21,9 +21,6 @@ constexpr auto token_bytes = [] {
   return bytes;
 }();
 inline bool is_token_byte(char c) { return token_bytes[static_cast<unsigned char>(c)]; }
-
-// Space inside a value: a fold's CR LF and the space or tab after it too.
-inline bool is_value_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The index after the spaces, folds and comments that start at v[i].
 std::size_t after_space(std::string_view v, std::size_t i) {
@@ -48,22 +45,6 @@ std::size_t token_end(std::string_view v, std::size_t i) {
   return i;
 }
 
-// The index after the quoted string whose '"' is at v[open], or the end of
-// the value when it is never closed.
-std::size_t quoted_end(std::string_view v, std::size_t open) {
-  std::size_t i = open + 1;
-  while (i < v.size()) {
-    if (v[i] == '\\') {
-      i = after_quoted_pair(v, i);
-    } else if (v[i] == '"') {
-      return i + 1;
-    } else {
-      i += char_size(v, i);
-    }
-  }
-  return v.size();
-}
-
 // Whether `text` starts with `prefix` (lower-case letters, digits and '-') in any case.
 bool starts_with_name(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && is_name(text.substr(0, prefix.size()), prefix);
@@ -82,10 +63,64 @@ std::size_t value_end(std::string_view header, const field_place& field) {
   return end;
 }
 
+// Whether the bytes at p are `name` (lower-case letters and others, at
+// most eight bytes) with only its letters in any case; p holds at least
+// name.size() bytes. The bytes are compared as one word, the letters' bit 5
+// set.
+bool is_cased(const char* p, std::string_view name) {
+  char letters[8] = {};
+  for (std::size_t i = 0; i < name.size(); ++i) letters[i] = name[i] >= 'a' && name[i] <= 'z' ? 0x20 : 0;
+  std::uint64_t got = 0, want = 0, bit_5 = 0;
+  std::memcpy(&got, p, name.size());
+  std::memcpy(&want, name.data(), name.size());
+  std::memcpy(&bit_5, letters, sizeof bit_5);
+  return (got | bit_5) == want;
+}
+
+// The token bytes below 0x80.
+constexpr auto ascii_token_bytes = [] {
+  std::array<bool, 256> bytes = token_bytes;
+  for (std::size_t c = 0x80; c <= 0xff; ++c) bytes[c] = false;
+  return bytes;
+}();
+
+// The index after the ASCII token bytes that start at v[i].
+std::size_t ascii_token_end(std::string_view v, std::size_t i) {
+  while (i < v.size() && ascii_token_bytes[static_cast<unsigned char>(v[i])]) ++i;
+  return i;
+}
+
+// Reads the common Content-Type value at once: spaces or tabs, "text/", an
+// ASCII subtype, ';', spaces or tabs, "charset=" and an ASCII token of at
+// least one byte, which ends the value or is followed by an ASCII byte (what
+// follows the first charset changes nothing). False for any other value,
+// which the full reading takes.
+bool read_common_content_type(std::string_view v, std::size_t offset, text_label& label) {
+  std::size_t i = 0;
+  while (i < v.size() && is_space_or_tab(v[i])) ++i;
+  if (v.size() - i < 5 || !is_cased(v.data() + i, "text/")) return false;
+  const std::size_t subtype = i + 5;
+  i = ascii_token_end(v, subtype);
+  if (i == subtype || i == v.size() || v[i] != ';') return false;
+  ++i;
+  while (i < v.size() && is_space_or_tab(v[i])) ++i;
+  if (v.size() - i < 8 || !is_cased(v.data() + i, "charset=")) return false;
+  const std::size_t value_begin = i + 8;
+  i = ascii_token_end(v, value_begin);
+  if (i == value_begin || (i < v.size() && static_cast<unsigned char>(v[i]) >= 0x80)) return false;
+  label.has_type = true;
+  label.has_charset = true;
+  label.charset_begin = offset + value_begin;
+  label.charset_end = offset + i;
+  label.seven_bit = is_seven_bit_charset(v.substr(value_begin, i - value_begin));
+  return true;
+}
+
 // Reads a Content-Type value into `label`: its type, and its first charset parameter.
-void read_content_type(std::string_view header, text_label& label) {
+void read_content_type(std::string_view header, text_label& label, bool in_full) {
   const std::size_t offset = label.fields.content_type.value;
   const std::string_view v = header.substr(offset, value_end(header, label.fields.content_type) - offset);
+  if (!in_full && read_common_content_type(v, offset, label)) return;
   std::size_t i = after_space(v, 0);
   const std::size_t type_begin = i;
   i = token_end(v, i);
@@ -112,7 +147,7 @@ void read_content_type(std::string_view header, text_label& label) {
       if (i == v.size() || v[i] != '=') continue;
       i = after_space(v, i + 1);
       const std::size_t value_begin = i;
-      i = i < v.size() && v[i] == '"' ? quoted_end(v, i) : token_end(v, i);
+      i = i < v.size() && v[i] == '"' ? quoted_string_end(v, i) : token_end(v, i);
       if (!label.has_charset && is_name(name, "charset")) {
         label.has_charset = true;
         label.charset_begin = offset + value_begin;
@@ -124,7 +159,7 @@ void read_content_type(std::string_view header, text_label& label) {
         }
       }
     } else if (c == '"') {
-      i = quoted_end(v, i);
+      i = quoted_string_end(v, i);
     } else if (c == '(') {
       i = comment_or_rest_end(v, i);
     } else {
@@ -195,44 +230,14 @@ void put_new_content_type(std::string_view header, const text_label& label, head
   out.put(header.substr(label.charset_end, field.end - label.charset_end));
 }
 
-}  // namespace
-
-label_fields find_label_fields(std::string_view header) {
-  label_fields fields;
-  field_place* open = nullptr;  // the field whose continuation lines are looked for
-  std::size_t at = 0;
-  while (at < header.size()) {
-    const std::size_t line_feed = header.find('\n', at);
-    const std::size_t end = line_feed == std::string_view::npos ? header.size() : line_feed + 1;
-    if (is_fold_byte(header[at])) {
-      if (open != nullptr) open->end = end;
-      at = end;
-      continue;
-    }
-    open = nullptr;
-    std::size_t i = at + name_bytes_size(header.data() + at, end - at);
-    const std::string_view name = header.substr(at, i - at);
-    while (i < end && is_fold_byte(header[i])) ++i;
-    if (!name.empty() && i < end && header[i] == ':') {
-      field_place* const field = fields.place_for(field_name_of(name));
-      if (field != nullptr) {
-        *field = {at, end, i + 1};
-        open = field;
-      }
-    }
-    at = end;
-  }
-  return fields;
-}
-
-text_label label_of(std::string_view header, const label_fields& fields) {
+text_label read_label(std::string_view header, const label_fields& fields, bool in_full) {
   text_label label;
   label.fields.mime_version = fields.mime_version;
   // A place that lies outside the header is no field of it.
   const auto within = [&](const field_place& place) { return place.end <= header.size() ? place : field_place{}; };
   label.fields.content_type = within(fields.content_type);
   label.fields.transfer_encoding = within(fields.transfer_encoding);
-  if (label.fields.content_type.found()) read_content_type(header, label);
+  if (label.fields.content_type.found()) read_content_type(header, label, in_full);
   if (label.fields.transfer_encoding.found()) {
     label.encoding = encoding_of(header, label.fields.transfer_encoding);
     label.encoded = label.encoding == transfer_encoding::quoted_printable || label.encoding == transfer_encoding::base64;
@@ -240,7 +245,10 @@ text_label label_of(std::string_view header, const label_fields& fields) {
   return label;
 }
 
-text_label read_label(std::string_view header) { return label_of(header, find_label_fields(header)); }
+}  // namespace
+
+text_label label_of(std::string_view header, const label_fields& fields) { return read_label(header, fields, false); }
+text_label label_of_in_full(std::string_view header, const label_fields& fields) { return read_label(header, fields, true); }
 
 void write_true_label(std::string_view header, const text_label& label, bool body_8bit, header_out& out) {
   const field_place& type = label.fields.content_type;

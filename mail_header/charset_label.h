@@ -1,7 +1,7 @@
 // charset_label: what a mail header says of its text's charset, and the header written again with a true label for Shift_JIS text.
 #pragma once
 
-#include "mail_header/header_fields.h"
+#include "mail_header/field_line.h"
 
 #include <cstddef>
 #include <string_view>
@@ -54,6 +54,9 @@ struct label_fields {
       case field_name::from:
       case field_name::date:
       case field_name::received:
+      case field_name::to:
+      case field_name::cc:
+      case field_name::subject:
       case field_name::other:
         return nullptr;
     }
@@ -82,15 +85,14 @@ struct text_label {
   std::size_t charset_end = 0;
 };
 
-// Finds them in one pass over the lines of `header`.
-label_fields find_label_fields(std::string_view header);
-// The label that those fields of `header` give.
+// The label that those fields of `header` give (field names compare in any
+// case; a field folded over several lines is one field; only the first
+// Content-Type and Content-Transfer-Encoding count).
 text_label label_of(std::string_view header, const label_fields& fields);
-
-// Reads the label of `header` in one pass over its lines. Field names
-// compare in any case; a field folded over several lines is one field; only
-// the first Content-Type and Content-Transfer-Encoding count.
-text_label read_label(std::string_view header);
+// The same, its Content-Type read in full for every form: what label_of()
+// must equal on every input (it reads the common "text/plain;
+// charset=TOKEN" at once).
+text_label label_of_in_full(std::string_view header, const label_fields& fields);
 
 // Takes the relabelled header in pieces. In order, the pieces make the whole
 // header, whole CR LF lines; a piece is a span of the original header or text
@@ -106,7 +108,7 @@ protected:
 };
 
 // Writes `header` through `out` with its label made true for Shift_JIS
-// text, no original byte lost. `label` is read_label(header); `body_8bit`:
+// text, no original byte lost. `label` is label_of() the header's fields; `body_8bit`:
 // the body holds a byte of 0x80 or above.
 //
 // - A Content-Type is written again in its place as "Content-Type:" and the

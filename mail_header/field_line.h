@@ -1,11 +1,15 @@
-// field_line: what a mail header's lines are made of: a field line is a name, optional spaces or tabs, then ':'; a continuation line starts with a space or a tab.
+// field_line: the one rule for the lines of a mail header, read whole or in pieces, and the names of the fields the program reads.
 #pragma once
+
+#include "mail_header/simd.h"
+#include "mail_header/value_text.h"
 
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace cabinet2mbox {
 
@@ -20,18 +24,35 @@ inline constexpr auto field_name_bytes = [] {
 }();
 inline bool is_name_byte(char c) { return field_name_bytes[static_cast<unsigned char>(c)]; }
 
-// A space or a tab: it may stand between a name and its ':', and it starts a continuation line.
-inline bool is_fold_byte(char c) { return c == ' ' || c == '\t'; }
-
 // The number of name bytes that b[0, n) starts with, counted up to one past
-// the longest name (a count over max_field_name_size is no name).
+// the longest name (a count over max_field_name_size is no name), one byte
+// at a time: what name_bytes_size() must equal on every input.
+inline std::size_t name_bytes_size_byte_by_byte(const char* b, std::size_t n) {
+  const std::size_t limit = n < max_field_name_size + 1 ? n : max_field_name_size + 1;
+  std::size_t i = 0;
+  while (i < limit && is_name_byte(b[i])) ++i;
+  return i;
+}
+
+// The same, sixteen bytes a turn with SSE2, then eight bytes a turn, each
+// tested in its own byte of a word: the high bit of each byte that a name
+// cannot hold (one of 0x80 and up, below 0x21, 0x7f, or ':') is set, and the
+// lowest such byte ends the name. Only bytes of b[0, n) are read.
 inline std::size_t name_bytes_size(const char* b, std::size_t n) {
   const std::size_t limit = n < max_field_name_size + 1 ? n : max_field_name_size + 1;
   std::size_t i = 0;
+#if CABINET2MBOX_SSE2
+  for (; limit - i >= 16; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    // Compared as signed bytes, 0x80 and up lie below 0x21.
+    const __m128i printable =
+        _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x20)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7f)));
+    const __m128i in_name = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':')), printable);
+    const unsigned ends = ~static_cast<unsigned>(_mm_movemask_epi8(in_name)) & 0xffffu;
+    if (ends != 0) return i + static_cast<std::size_t>(std::countr_zero(ends));
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
-    // Eight bytes a turn, each tested in its own byte of a word: the high bit
-    // of each byte that a name cannot hold (one of 0x80 and up, below 0x21,
-    // 0x7f, or ':') is set, and the lowest such byte ends the name.
     constexpr std::uint64_t ones = 0x0101010101010101u;
     for (; limit - i >= 8; i += 8) {
       std::uint64_t word;
@@ -44,6 +65,124 @@ inline std::size_t name_bytes_size(const char* b, std::size_t n) {
   }
   while (i < limit && is_name_byte(b[i])) ++i;
   return i;
+}
+
+// What a line of a header is, as far as the bytes read of it show.
+enum class line_form : unsigned char {
+  undecided,     // its bytes so far begin a field line, or nothing was read
+  field,         // a field line: a name, optional spaces or tabs, then ':'
+  continuation,  // a continuation line: it starts with a space or a tab
+  other,         // neither: before it the header ended
+};
+
+// Tells a line's form from its first bytes, which may come in pieces: the
+// name of a field line may end in one piece and its ':' follow in the next.
+class field_line_scan {
+public:
+  // Reads the next piece of the line, until its form is decided; returns
+  // the index in it of the ':' that ends a field line's name, or `size`.
+  std::size_t read(const char* piece, std::size_t size) {
+    std::size_t i = 0;
+    switch (step_) {
+      case step::line_start:
+        if (size == 0) return 0;
+        if (is_space_or_tab(piece[0])) {
+          step_ = step::continuation;
+          return size;
+        }
+        [[fallthrough]];
+      case step::name:
+        i = name_bytes_size(piece, size);
+        name_size_ += i;
+        if (name_size_ > max_field_name_size || (i < size && name_size_ == 0)) {
+          step_ = step::other;
+          return size;
+        }
+        if (i == size) {
+          step_ = step::name;
+          return size;
+        }
+        step_ = step::space;
+        [[fallthrough]];
+      case step::space:
+        while (i < size && is_space_or_tab(piece[i])) ++i;
+        if (i == size) return size;
+        step_ = piece[i] == ':' ? step::field : step::other;
+        return step_ == step::field ? i : size;
+      case step::field:
+      case step::continuation:
+      case step::other:
+        return size;
+    }
+    return size;
+  }
+
+  line_form form() const {
+    switch (step_) {
+      case step::field:
+        return line_form::field;
+      case step::continuation:
+        return line_form::continuation;
+      case step::other:
+        return line_form::other;
+      case step::line_start:
+      case step::name:
+      case step::space:
+        return line_form::undecided;
+    }
+    return line_form::undecided;
+  }
+  // The size of a field line's name.
+  std::size_t name_size() const { return name_size_; }
+
+private:
+  enum class step : unsigned char { line_start, name, space, field, continuation, other };
+  step step_ = step::line_start;
+  std::size_t name_size_ = 0;
+};
+
+// The fields a header is read for: those its From_ line is made from,
+// those that say what its text is (charset_label.h), and those the export's
+// block gives a header that lacks them.
+enum class field_name {
+  return_path,
+  sender,
+  from,
+  date,
+  received,
+  content_type,
+  content_transfer_encoding,
+  mime_version,
+  to,
+  cc,
+  subject,
+  other
+};
+
+// Which of them a field's name is, in any case.
+inline field_name field_name_of(std::string_view name) {
+  switch (name.size()) {
+    case 2:
+      return is_name(name, "to") ? field_name::to : is_name(name, "cc") ? field_name::cc : field_name::other;
+    case 7:
+      return is_name(name, "subject") ? field_name::subject : field_name::other;
+    case 4:
+      return is_name(name, "from") ? field_name::from : is_name(name, "date") ? field_name::date : field_name::other;
+    case 6:
+      return is_name(name, "sender") ? field_name::sender : field_name::other;
+    case 8:
+      return is_name(name, "received") ? field_name::received : field_name::other;
+    case 11:
+      return is_name(name, "return-path") ? field_name::return_path : field_name::other;
+    case 12:
+      return is_name(name, "content-type")   ? field_name::content_type
+             : is_name(name, "mime-version") ? field_name::mime_version
+                                             : field_name::other;
+    case 25:
+      return is_name(name, "content-transfer-encoding") ? field_name::content_transfer_encoding : field_name::other;
+    default:
+      return field_name::other;
+  }
 }
 
 }  // namespace cabinet2mbox

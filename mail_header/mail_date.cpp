@@ -2,7 +2,6 @@
 #include "mail_header/mail_date.h"
 
 #include "mail_header/from_line.h"
-#include "mail_header/header_fields.h"
 #include "mail_header/value_text.h"
 
 #include <array>
@@ -13,20 +12,20 @@ namespace cabinet2mbox {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // The first `c` in [p, end), or nullptr.
 const char* find_byte(const char* p, const char* end, char c) {
   return p < end ? static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p))) : nullptr;
 }
 
-// Spaces, tabs, CRs, line feeds and commas part the words of a date; a '('
-// opens a comment, which parts them too. None of these is a second byte of
-// a Shift_JIS character.
+// White space (folds too) and commas part the words of a date; a '(' opens
+// a comment, which parts them too. None of these is a second byte of a
+// Shift_JIS character.
 enum class date_byte : unsigned char { word, separator, comment };
 constexpr auto date_bytes = [] {
   std::array<date_byte, 256> bytes{};
-  for (const char c : {' ', '\t', '\r', '\n', ','}) bytes[static_cast<unsigned char>(c)] = date_byte::separator;
+  for (int c = 0; c < 256; ++c) {
+    if (is_value_space(static_cast<char>(c)) || c == ',') bytes[static_cast<std::size_t>(c)] = date_byte::separator;
+  }
   bytes['('] = date_byte::comment;
   return bytes;
 }();

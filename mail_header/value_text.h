@@ -1,10 +1,53 @@
-// value_text: walking the bytes of a field value, Shift_JIS characters whole and comments "( ... )" passed over.
+// value_text: the bytes of header text: digits, the white space each rule takes, names in any case, Shift_JIS characters whole, quoted strings and comments.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace cabinet2mbox {
+
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A space or a tab: it starts a continuation line, may stand between a
+// field's name and its ':', and parts the words of the export block's lines.
+constexpr bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
+// White space around and inside an address: a space, a tab, or the CR of a
+// fold (its line feed is passed over on its own).
+constexpr bool is_address_space(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+// White space between the parts of a MIME value: a space, a tab, or a
+// fold's CR LF.
+constexpr bool is_value_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A byte with bit 5 set: a letter in lower case. No other byte turns into a
+// lower-case letter so; a CR turns into '-'.
+inline unsigned lowered(char c) { return static_cast<unsigned char>(c) | 0x20u; }
+
+// Whether `text` is `name` (lower-case letters and '-') in any case. Where
+// `name` holds a '-', `text` must hold no CR, as a field's name holds none.
+// Words of eight, four or two bytes, each lowered in its own bytes; the last
+// word of a name overlaps the one before it.
+inline bool is_name(std::string_view text, std::string_view name) {
+  const std::size_t n = text.size();
+  if (n != name.size()) return false;
+  const auto same = [&](std::size_t at, auto word) {
+    decltype(word) got, want;
+    std::memcpy(&got, text.data() + at, sizeof got);
+    std::memcpy(&want, name.data() + at, sizeof want);
+    constexpr auto bit_5 = static_cast<decltype(word)>(0x2020202020202020u);
+    return static_cast<decltype(word)>(got | bit_5) == want;
+  };
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      if (!same(i, std::uint64_t{})) return false;
+    }
+    return same(n - 8, std::uint64_t{});
+  }
+  if (n >= 4) return same(0, std::uint32_t{}) && same(n - 4, std::uint32_t{});
+  if (n >= 2) return same(0, std::uint16_t{}) && same(n - 2, std::uint16_t{});
+  return n == 0 || lowered(text[0]) == static_cast<unsigned char>(name[0]);
+}
 
 // A first byte of a Shift_JIS character: 0x81 to 0x9F, 0xE0 to 0xFC.
 inline bool is_lead_byte(char c) {
@@ -27,6 +70,18 @@ inline std::size_t char_size(std::string_view text, std::size_t i) {
 // The index just after the character that a '\' at text[i] quotes.
 inline std::size_t after_quoted_pair(std::string_view text, std::size_t i) {
   return i + 1 < text.size() ? i + 1 + char_size(text, i + 1) : text.size();
+}
+
+// The index just after the '"' that closes the quoted string opened at
+// text[open] ('\' quoting the next character), or the end of the text when
+// it is never closed.
+inline std::size_t quoted_string_end(std::string_view text, std::size_t open) {
+  std::size_t i = open + 1;
+  while (i < text.size()) {
+    if (text[i] == '"') return i + 1;
+    i = text[i] == '\\' ? after_quoted_pair(text, i) : i + char_size(text, i);
+  }
+  return text.size();
 }
 
 // The index just after the ')' that closes the comment whose '(' is at

@@ -1,9 +1,13 @@
-// The POSIX platform layer: open, read, write and close on file descriptors.
+// The POSIX platform layer: open, read, write and close on file descriptors, and a UTF-8 terminal's texts.
 #include "platform/file.h"
+#include "platform/terminal_text.h"
 
 #include <cerrno>
+#include <clocale>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/stat.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace cabinet2mbox::platform {
@@ -20,14 +24,65 @@ io_result write_to(int handle, const char* data, std::size_t size) {
   return result_of(::write(handle, data, size < max_transfer ? size : max_transfer));
 }
 
-// A standard stream: written, never closed.
+// Whether the user's locale (LC_ALL, LC_CTYPE, LANG) has UTF-8 for its
+// character set. The program's own locale is put back to "C" at once: the
+// console's encoding is the one thing it takes from the environment.
+bool locale_is_utf8() {
+  if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
+  const char* codeset = ::nl_langinfo(CODESET);
+  bool utf8 = false;
+  if (codeset != nullptr) {
+    char name[8] = {};
+    std::size_t used = 0;
+    for (; *codeset != '\0' && used < sizeof name - 1; ++codeset) {
+      if (*codeset == '-') continue;
+      name[used++] = static_cast<char>(*codeset >= 'A' && *codeset <= 'Z' ? *codeset - 'A' + 'a' : *codeset);
+    }
+    utf8 = *codeset == '\0' && std::string_view(name, used) == "utf8";
+  }
+  std::setlocale(LC_CTYPE, "C");
+  return utf8;
+}
+
+bool is_utf8_terminal(int handle) {
+  if (::isatty(handle) != 1) return false;
+  static const bool utf8 = locale_is_utf8();
+  return utf8;
+}
+
+// A standard stream, written and never closed. A terminal whose locale is
+// UTF-8 gets the Shift_JIS texts as UTF-8, so that they read right; a file,
+// a pipe or another terminal gets the bytes unchanged.
 class console_stream final : public byte_sink {
 public:
-  explicit console_stream(int handle) : handle_(handle) {}
-  io_result write_some(const char* data, std::size_t size) override { return write_to(handle_, data, size); }
+  explicit console_stream(int handle) : handle_(handle), utf8_(is_utf8_terminal(handle)) {}
+
+  io_result write_some(const char* data, std::size_t size) override {
+    if (!utf8_) return write_to(handle_, data, size);
+    return write_as_utf8(data, size);
+  }
 
 private:
+  static constexpr std::size_t piece = 1024;
+
+  // Takes up to one piece of the bytes and writes all of its UTF-8.
+  io_result write_as_utf8(const char* data, std::size_t size) {
+    char text[shift_jis_to_utf8::room_for(piece)];
+    const std::size_t take = size < piece ? size : piece;
+    const std::size_t made = converter_.convert(std::string_view(data, take), text);
+    for (std::size_t done = 0; done < made;) {
+      const io_result wrote = write_to(handle_, text + done, made - done);
+      if (wrote.error == EINTR) continue;
+      if (wrote.error != 0) return wrote;
+      if (wrote.size == 0) return {0, EIO};
+      done += wrote.size;
+    }
+    return {take, 0};
+  }
+
   int handle_;
+  bool utf8_;
+  shift_jis_to_utf8 converter_;
 };
 }  // namespace
 

@@ -1,10 +1,12 @@
 // Tests of the charset label: which headers declare a charset that Shift_JIS text is shown wrong under, and the header written with a true one.
+#include "conversion/header_hold.h"
 #include "conversion_support.h"
 #include "mail_header/charset_label.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace cabinet2mbox {
 namespace {
@@ -21,6 +23,22 @@ public:
   }
   std::string text;
 };
+
+// The label of a header as the program reads it: the fields' places found
+// as its lines (CR LF each, all of them field or continuation lines) are
+// held, then read. The hold is as large as the header.
+text_label read_label(std::string_view header) {
+  header_hold hold(header.size());
+  for (std::size_t at = 0; at < header.size();) {
+    const std::size_t lf = header.find('\n', at);
+    EXPECT_NE(lf, std::string_view::npos);
+    if (lf == std::string_view::npos) break;
+    EXPECT_EQ(hold.take(whole_line(header.data() + at, header.data() + lf)), header_hold::verdict::held) << header;
+    at = lf + 1;
+  }
+  EXPECT_EQ(hold.held(), header);
+  return label_of(header, hold.label_fields_held());
+}
 
 std::string relabelled(std::string_view header, bool body_8bit) {
   collected_header out;
@@ -100,6 +118,43 @@ TEST(read_label, tells_a_false_label_from_a_true_one) {
   for (const auto& c : cases) {
     const std::string header = with_crlf(c.header);
     EXPECT_EQ(read_label(header).seven_bit, c.seven_bit) << c.header;
+  }
+}
+
+// The common "text/plain; charset=TOKEN" is read at once; every value,
+// common or not, must give the label that the full reading gives. Values
+// are built from pieces near the common layout and from the common layout
+// with one piece changed.
+TEST(read_label, reads_the_common_content_type_as_it_reads_every_form) {
+  static constexpr std::string_view pieces[] = {
+      "text", "TEXT", "Text/Plain", "/", "plain", "html", ";", "; ", " ", "\t", "\r\n ", "charset", "CharSet", "=",
+      "charset=", "iso-2022-jp", "ISO-2022-JP", "us-ascii", "shift_jis", "\"", "(", ")", "(c)", "\\", "x", "\x95\x5c",
+      "\x81", "\x80", "\x7f", "\x1d", "\x0f"};
+  const auto same = [](std::string_view value) {
+    const std::string header = "Content-Type:" + std::string(value) + "\r\n";
+    label_fields fields;
+    fields.content_type = {0, header.size(), 13};
+    const text_label fast = label_of(header, fields), full = label_of_in_full(header, fields);
+    return fast.seven_bit == full.seven_bit && fast.has_type == full.has_type && fast.has_charset == full.has_charset &&
+           fast.charset_begin == full.charset_begin && fast.charset_end == full.charset_end;
+  };
+  const std::vector<std::size_t> picks = testing::random_sizes(7, 200000, std::size(pieces));
+  std::size_t next = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string value;
+    const std::size_t count = 1 + picks[next++ % picks.size()] % 10;
+    for (std::size_t i = 0; i < count; ++i) value += pieces[picks[next++ % picks.size()] - 1];
+    ASSERT_TRUE(same(value)) << testing::hex(value);
+  }
+  const std::vector<std::string> common = {" ", "text", "/", "plain", ";", " ", "charset", "=", "iso-2022-jp", " "};
+  for (std::size_t changed = 0; changed < common.size(); ++changed) {
+    for (const std::string_view piece : pieces) {
+      std::string value;
+      for (std::size_t i = 0; i < common.size(); ++i) value += i == changed ? std::string(piece) : common[i];
+      ASSERT_TRUE(same(value)) << testing::hex(value);
+      value.erase(value.find(piece), piece.size());  // and with the piece left out
+      ASSERT_TRUE(same(value)) << testing::hex(value);
+    }
   }
 }
 

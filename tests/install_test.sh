@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# cmake --install into a scratch prefix: the program and its manual page land in the usual places, the installed
-# program converts, and man renders the page without a warning.
+# cmake --install into a scratch prefix: the program, its manual page and the mailbox's rules land in the usual
+# places, the installed program converts, and man renders the page without a warning.
 # usage: install_test.sh cmake build_dir program
 cmake_command=$1 build_dir=$2
 shift 2
@@ -8,6 +8,7 @@ source "$(dirname "$0")/common.sh"
 
 prefix="$work/prefix"
 page="$prefix/share/man/man1/cabinet2mbox.1"
+rules="$prefix/share/doc/cabinet2mbox/mailbox.md"
 
 # A tool that is missing fails the run in CI and is skipped elsewhere.
 have() {
@@ -16,7 +17,7 @@ have() {
   return 1
 }
 
-new_case installs_program_and_page
+new_case installs_program_page_and_rules
 # cmake --install rewrites the build's list of installed files: a real installation's list is put back.
 manifest="$build_dir/install_manifest.txt"
 [ ! -e "$manifest" ] || cp -p "$manifest" "$work/manifest"
@@ -24,10 +25,13 @@ env -u DESTDIR "$cmake_command" --install "$build_dir" --prefix "$prefix" >"$wor
   || fail "cmake --install failed: $(cat "$work/install.log")"
 if [ -e "$work/manifest" ]; then mv "$work/manifest" "$manifest"; else rm -f "$manifest"; fi
 (cd "$prefix" && find . ! -type d | sort) >"$work/installed"
-printf './bin/cabinet2mbox\n./share/man/man1/cabinet2mbox.1\n' >"$work/expected-installed"
+printf './bin/cabinet2mbox\n./share/doc/cabinet2mbox/mailbox.md\n./share/man/man1/cabinet2mbox.1\n' >"$work/expected-installed"
 diff -u "$work/expected-installed" "$work/installed" >"$work/installed.diff" \
   || fail "other files installed (- expected, + actual): $(tail -n +3 "$work/installed.diff")"
 expect_bytes "installed page" "$page" "$source_dir/packaging/cabinet2mbox.1"
+expect_bytes "installed rules" "$rules" "$source_dir/docs/mailbox.md"
+# The page sends its reader to the rules where they are installed.
+grep -q 'share/doc/cabinet2mbox/mailbox.md' "$page" || fail "the page does not name share/doc/cabinet2mbox/mailbox.md"
 end_case
 
 new_case installed_program_converts

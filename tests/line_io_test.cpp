@@ -1,4 +1,4 @@
-// Tests of reading the export as lines (CR LF and LF end lines, 0x1A ends the input) and of writing every LF as CR LF.
+// Tests of indexing a read, of reading the export as lines (CR LF and LF end lines, 0x1A ends the input) and of writing every LF as CR LF.
 #include "conversion/line_reader.h"
 #include "conversion/line_writer.h"
 #include "conversion_support.h"
@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,94 @@ namespace cabinet2mbox {
 namespace {
 
 using testing::hex;
+using testing::random_sizes;
 using testing::repeat;
 using testing::scripted_sink;
 using testing::scripted_source;
+
+// Bytes to index, drawn at random from `alphabet` (a byte there as often as
+// it appears), or `filler` with such a byte one time in `spread`.
+std::string random_bytes(std::uint64_t seed, std::size_t size, std::string_view alphabet, std::size_t spread = 1,
+                         char filler = 'x') {
+  std::string bytes;
+  const std::vector<std::size_t> picks = random_sizes(seed, 2 * size, alphabet.size() * spread);
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::size_t pick = picks[i] - 1;
+    bytes += pick < alphabet.size() ? alphabet[pick] : filler;
+  }
+  return bytes;
+}
+
+// Line feeds, bytes of 0x80 and above, and the bytes a kernel could mistake
+// for them: 0x8a (a line feed with its top bit set), 0x0b and 0x09 (one
+// away), NUL (the padding's byte), 0x7f, 0x81 and 0xff (the carries and
+// borrows of eight bytes added at once), CR and Shift_JIS.
+constexpr std::string_view dense_alphabet("\n\n\n\n\x80\x81\x8a\xff\x0b\x09\x7f\x00\r\x82\xa0@ab", 18);
+
+// Whether `index` holds what the bytes themselves give: a bit for each line
+// feed and a mark for each 64-byte block with a byte of 0x80 or above, and
+// nothing for the bytes after them.
+::testing::AssertionResult indexes(const line_index& index, std::string_view bytes) {
+  constexpr std::size_t block_size = line_index::block_size;
+  for (std::size_t k = 0; k * block_size < bytes.size(); ++k) {
+    const std::string_view block = bytes.substr(k * block_size, block_size);
+    std::uint64_t lf = 0;
+    bool eight_bit = false;
+    for (std::size_t i = 0; i < block.size(); ++i) {
+      if (block[i] == '\n') lf |= std::uint64_t{1} << i;
+      eight_bit = eight_bit || (static_cast<unsigned char>(block[i]) & 0x80) != 0;
+    }
+    if (index.lf_bits(k) != lf || index.has_8bit(k) != eight_bit) {
+      return ::testing::AssertionFailure() << "block " << k << " of " << bytes.size() << " bytes: " << hex(block);
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Both kernels index whole reads of random bytes as the bytes say: dense
+// ones, where every word holds line feeds and 8-bit bytes, and sparse ones,
+// where most blocks hold neither and some only one.
+TEST(line_index, kernels_index_whole_random_reads_alike) {
+  const std::string reads[] = {
+      random_bytes(11, read_buffer_size, dense_alphabet),
+      random_bytes(12, read_buffer_size, dense_alphabet, 8),
+      random_bytes(13, read_buffer_size, "\n", 300),
+      random_bytes(14, read_buffer_size, "\x80\n\x8a\x0b", 200),
+      random_bytes(15, read_buffer_size, "\n\r", 40, '\x82'),  // Shift_JIS text, its lines ending in CR LF and LF
+  };
+  for (const std::string& bytes : reads) {
+    const testing::indexed_text vector(bytes, index_kernel::vector);
+    const testing::indexed_text portable(bytes, index_kernel::portable);
+    EXPECT_TRUE(vector.index().same_as(portable.index()));
+    EXPECT_TRUE(indexes(vector.index(), bytes));
+    EXPECT_TRUE(indexes(portable.index(), bytes));
+  }
+}
+
+// Short reads of every size up to 200 bytes, at each of the first offsets
+// of a buffer: the index covers only the read, whatever bytes lie after it
+// in the padding, and no kernel reads past the padding (the buffer ends
+// there, for the sanitizers).
+TEST(line_index, kernels_index_short_reads_at_any_offset_alike) {
+  const std::string text = random_bytes(21, 400, dense_alphabet, 2);
+  for (std::size_t offset = 0; offset < 16; ++offset) {
+    for (std::size_t size = 0; size <= 200; ++size) {
+      const std::string_view bytes = std::string_view(text).substr(offset + size / 2, size);
+      line_index indexed[2];
+      for (const index_kernel kernel : testing::both_kernels) {
+        const std::size_t room = offset + size + line_index::padding;
+        const auto buffer = std::make_unique<char[]>(room);
+        std::fill_n(buffer.get(), room, '\n');
+        for (std::size_t at = offset + size + 1; at < room; at += 2) buffer[at] = '\xff';
+        bytes.copy(buffer.get() + offset, size);
+        line_index& index = indexed[kernel == index_kernel::vector ? 0 : 1];
+        index.build(buffer.get() + offset, size, kernel);
+        ASSERT_TRUE(indexes(index, bytes)) << "offset " << offset << ", size " << size;
+      }
+      ASSERT_TRUE(indexed[0].same_as(indexed[1])) << "offset " << offset << ", size " << size << ": " << hex(bytes);
+    }
+  }
+}
 
 // Every line the reader yields, as its text, then "\n" when a line feed ended
 // it; a piece that continues a line is marked with a leading '+'.

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <deque>
@@ -331,6 +332,42 @@ TEST(address_of, takes_the_address_alone) {
     const mail_address got = address_of(c.value, room);
     EXPECT_EQ(got.kind, c.kind) << c.value;
     EXPECT_EQ(got.text, c.address) << c.value;
+    const mail_address in_full = address_of_in_full(c.value, room);
+    EXPECT_EQ(in_full.kind, c.kind) << c.value;
+    EXPECT_EQ(in_full.text, c.address) << c.value;
+  }
+}
+
+// The bare "<address>" is read at once; every value, bare or not, must give
+// what the full reading gives. Values are built from pieces near the bare
+// layout and from the bare layout with one piece changed.
+TEST(address_of, reads_the_bare_address_as_it_reads_every_form) {
+  static constexpr std::string_view pieces[] = {
+      "<", ">", "@", " ", "\t", "\r\n ", "taro", "example.jp", ":", "mailto:", "MAILER-DAEMON", "mailer-daemon",
+      "\"", "(", ")", ",", ";", "\\", "<>", "@@", "x", "\x95\x5c", "\x81", "\x7f", std::string_view("\0", 1),
+      "taro.yamada.example"};
+  const auto same = [](std::string_view value) {
+    address_room a, b;
+    const mail_address fast = address_of(value, a), full = address_of_in_full(value, b);
+    return fast.kind == full.kind && fast.text == full.text && fast.bracketed == full.bracketed;
+  };
+  const std::vector<std::size_t> picks = testing::random_sizes(5, 200000, std::size(pieces));
+  std::size_t next = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string value;
+    const std::size_t count = 1 + picks[next++ % picks.size()] % 8;
+    for (std::size_t i = 0; i < count; ++i) value += pieces[picks[next++ % picks.size()] - 1];
+    ASSERT_TRUE(same(value)) << testing::hex(value);
+  }
+  const std::vector<std::string> bare = {" ", "<", "taro", "@", "example.jp", ">", "\r\n"};
+  for (std::size_t changed = 0; changed < bare.size(); ++changed) {
+    for (const std::string_view piece : pieces) {
+      std::string value;
+      for (std::size_t i = 0; i < bare.size(); ++i) value += i == changed ? std::string(piece) : bare[i];
+      ASSERT_TRUE(same(value)) << testing::hex(value);
+      value.erase(value.find(piece), piece.size());  // and with the piece left out
+      ASSERT_TRUE(same(value)) << testing::hex(value);
+    }
   }
 }
 
@@ -436,7 +473,7 @@ TEST(export_block, keeps_the_first_date_and_sender_its_lines_give) {
     EXPECT_EQ(block.sender(), c.sender) << testing::hex(c.lines.front().substr(0, 60));
     // Given only as their first pieces, long lines give the same.
     block.clear();
-    for (const std::string& l : c.lines) block.take_line(std::string_view(l).substr(0, export_block::max_piece_size));
+    for (const std::string& l : c.lines) block.take_line(std::string_view(l).substr(0, max_piece_size));
     EXPECT_EQ(block.date(), c.date) << testing::hex(c.lines.front().substr(0, 60));
     EXPECT_EQ(block.sender(), c.sender) << testing::hex(c.lines.front().substr(0, 60));
   }
@@ -508,9 +545,32 @@ TEST(header_fields, know_the_names_they_read) {
       {"D@te", field_name::other},        {"Dat`", field_name::other},
       {"Return_Path", field_name::other}, {"Return-Pat", field_name::other},
       {"Received-SPF", field_name::other}, {"X-From", field_name::other},
-      {"Subject", field_name::other},     {"Senders", field_name::other},
+      {"Subject", field_name::subject},   {"SUBJECT", field_name::subject},
+      {"To", field_name::to},             {"tO", field_name::to},
+      {"Cc", field_name::cc},             {"CC", field_name::cc},
+      {"Subjects", field_name::other},    {"Tx", field_name::other},
+      {"Bcc", field_name::other},         {"Senders", field_name::other},
   };
   for (const auto& c : cases) EXPECT_EQ(field_name_of(c.name), c.is) << c.name;
+}
+
+// A name compared in any case, a word at a time: every byte value at every
+// place of names of every length up to a few words, against the byte-wise rule.
+TEST(is_name, compares_every_byte_in_any_case) {
+  const std::string name = "content-transfer-encoding-x";
+  for (std::size_t size = 0; size <= name.size(); ++size) {
+    const std::string_view want = std::string_view(name).substr(0, size);
+    for (std::size_t at = 0; at < size; ++at) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string text(want);
+        text[at] = static_cast<char>(byte);
+        const bool same = (static_cast<unsigned>(byte) | 0x20u) == static_cast<unsigned char>(want[at]);
+        EXPECT_EQ(is_name(text, want), same) << size << " " << at << " " << byte;
+      }
+    }
+    EXPECT_TRUE(is_name(want, want));
+    EXPECT_FALSE(is_name(std::string(want) + "x", want));
+  }
 }
 
 TEST(header_fields, give_the_sender_and_the_delivery_date) {
@@ -651,6 +711,102 @@ TEST(field_line, counts_the_bytes_a_field_name_may_hold) {
   // Past the longest name the count stops: a longer run is no name.
   const std::string long_run(5000, 'n');
   EXPECT_EQ(name_bytes_size(long_run.data(), long_run.size()), max_field_name_size + 1);
+  for (std::size_t size = 990; size < 1010; ++size) {
+    EXPECT_EQ(name_bytes_size(long_run.data(), size), name_bytes_size_byte_by_byte(long_run.data(), size)) << size;
+  }
+}
+
+// A line's form, read whole or cut into pieces anywhere: the same form, the
+// same name, the ':' at the same place.
+TEST(field_line, tells_a_line_the_same_in_any_pieces) {
+  const std::string long_name(max_field_name_size, 'n');
+  const struct {
+    std::string text;
+    line_form form;
+    std::size_t colon;  // of a field line
+  } cases[] = {
+      {"From: a@b.jp", line_form::field, 4},
+      {"Return-Path \t :<c@d.jp>", line_form::field, 14},
+      {"X:", line_form::field, 1},
+      {"\tcontinued", line_form::continuation, 0},
+      {" : x", line_form::continuation, 0},
+      {":no name", line_form::other, 0},
+      {"no colon", line_form::other, 0},
+      {"Name \t ", line_form::undecided, 0},
+      {"Name", line_form::undecided, 0},
+      {"", line_form::undecided, 0},
+      {"A\x7f:x", line_form::other, 0},
+      {"A\x80:x", line_form::other, 0},
+      {"A\r:x", line_form::other, 0},
+      {long_name + ":x", line_form::field, max_field_name_size},
+      {"n" + long_name + ":x", line_form::other, 0},
+      {long_name + "n", line_form::other, 0},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
+      // In two pieces cut at `cut` (the first may be empty), or in pieces of `cut` bytes.
+      for (const bool even : {false, true}) {
+        if (even && cut == 0) continue;
+        std::vector<std::size_t> sizes;
+        if (!even) sizes = {cut, c.text.size() - cut};
+        for (std::size_t at = 0; even && at < c.text.size(); at += cut) sizes.push_back(std::min(cut, c.text.size() - at));
+        field_line_scan scan;
+        std::size_t at = 0, colon = c.text.size();
+        for (const std::size_t size : sizes) {
+          if (scan.form() != line_form::undecided) break;
+          const std::size_t found = scan.read(c.text.data() + at, size);
+          if (scan.form() == line_form::field && found < size) colon = at + found;
+          at += size;
+        }
+        EXPECT_EQ(scan.form(), c.form) << testing::hex(c.text) << " cut " << cut;
+        if (c.form == line_form::field) {
+          EXPECT_EQ(colon, c.colon) << testing::hex(c.text) << " cut " << cut;
+          EXPECT_EQ(scan.name_size(), c.text.find_first_of(" \t:")) << testing::hex(c.text) << " cut " << cut;
+        }
+      }
+    }
+  }
+}
+
+// Where the first Content-Type and Content-Transfer-Encoding of a header of
+// CR LF lines lie, and whether it has a MIME-Version, found line by line
+// from the rules alone: a field line is a name of printable ASCII other than
+// ':', optional spaces or tabs, then ':'; a line that starts with a space or a
+// tab continues the field before it.
+label_fields find_label_fields(std::string_view header) {
+  label_fields fields;
+  field_place* open = nullptr;  // the field whose continuation lines are looked for
+  std::size_t at = 0;
+  while (at < header.size()) {
+    const std::size_t line_feed = header.find('\n', at);
+    const std::size_t end = line_feed == std::string_view::npos ? header.size() : line_feed + 1;
+    const std::string_view line = header.substr(at, end - at);
+    if (line[0] == ' ' || line[0] == '\t') {
+      if (open != nullptr) open->end = end;
+      at = end;
+      continue;
+    }
+    open = nullptr;
+    std::size_t i = 0;
+    while (i < line.size() && line[i] > ' ' && line[i] < 0x7f && line[i] != ':') ++i;
+    std::string name(line.substr(0, i));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (!name.empty() && name.size() <= 998 && i < line.size() && line[i] == ':') {
+      field_place place{at, end, at + i + 1};
+      if (name == "mime-version") {
+        fields.mime_version = true;
+      } else if (name == "content-type" && !fields.content_type.found()) {
+        fields.content_type = place;
+        open = &fields.content_type;
+      } else if (name == "content-transfer-encoding" && !fields.transfer_encoding.found()) {
+        fields.transfer_encoding = place;
+        open = &fields.transfer_encoding;
+      }
+    }
+    at = end;
+  }
+  return fields;
 }
 
 // A hold that has taken `before` line by line (lines written with LF).

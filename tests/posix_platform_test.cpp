@@ -1,5 +1,7 @@
-// Tests of the POSIX platform layer: who closes a descriptor and when, and standard streams that were closed.
+// Tests of the POSIX platform layer: who closes a descriptor and when, standard streams that were closed, and a UTF-8 terminal's texts.
+#include "front_end/console_texts.h"
 #include "platform/file.h"
+#include "platform/terminal_text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -82,6 +85,54 @@ TEST(posix_standard_streams, closed_ones_are_held_so_no_file_takes_their_place) 
   }
   ::unlink((std::string(folder) + "/from.txt").c_str());
   ::rmdir(folder);
+}
+
+// Converts `pieces` one after the other with one converter.
+std::string to_utf8(std::initializer_list<std::string_view> pieces) {
+  shift_jis_to_utf8 converter;
+  std::string out;
+  for (const std::string_view piece : pieces) {
+    std::string made(shift_jis_to_utf8::room_for(piece.size()), '\0');
+    made.resize(converter.convert(piece, made.data()));
+    out += made;
+  }
+  return out;
+}
+
+constexpr std::string_view replacement = "\xef\xbf\xbd";  // U+FFFD
+
+// Every character of every console text is in the table (the table's rows
+// are checked against Python's codec by terminal_test.py), and a text split
+// anywhere, a double-byte character's two bytes included, converts the same.
+TEST(terminal_text, converts_every_console_text_in_any_pieces) {
+  for (const std::string_view text : {usage_text, summary_suffix, press_enter_text, unfinished_prefix,
+                                      unfinished_suffix, utf8_name, utf16_name, resave_advice}) {
+    const std::string whole = to_utf8({text});
+    EXPECT_EQ(whole.find(replacement), std::string::npos) << "a character of this text is not in the table:\n" << whole;
+    for (std::size_t split = 1; split < text.size(); ++split) {
+      ASSERT_EQ(to_utf8({text.substr(0, split), text.substr(split)}), whole) << "split at byte " << split;
+    }
+  }
+}
+
+// What is not one of the table's characters becomes U+FFFD, and the byte
+// after a lead byte that is no trail byte stays a character of its own.
+TEST(terminal_text, replaces_what_it_does_not_know) {
+  const struct {
+    std::string_view bytes;
+    std::string_view utf8;
+  } cases[] = {
+      {"plain ASCII\r\n", "plain ASCII\r\n"},
+      {"\x82\xcc", "\xe3\x81\xae"},                             // の
+      {"\xb1\xdf", "\xef\xbd\xb1\xef\xbe\x9f"},                 // half-width katakana ｱﾟ
+      {"\x88\x9f", replacement},                                 // 亜, not in the table
+      {"\x82\r\n", "\xef\xbf\xbd\r\n"},                         // a lead byte before a line end
+      {"\x80\xa0\xfd", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // bytes that are no character
+      {"\x82", ""},                                               // a lead byte held for the next piece
+  };
+  for (const auto& c : cases) EXPECT_EQ(to_utf8({c.bytes}), c.utf8) << ::testing::PrintToString(std::string(c.bytes));
+  EXPECT_EQ(to_utf8({"\x82", "\r\n"}), std::string(replacement) + "\r\n") << "a held lead byte with no trail byte";
+  EXPECT_EQ(to_utf8({"\x82", "\xcc"}), "\xe3\x81\xae") << "a held lead byte with its trail byte";
 }
 
 }  // namespace

@@ -182,6 +182,118 @@ summary 0 >"$dir/expected-out"
 expect_bytes stdout "$dir/stdout" "$dir/expected-out"
 end_case
 
+# sjis FORMAT [ARGS...]: printf's output, its text written here in UTF-8, as Shift_JIS (code page 932) bytes.
+sjis() { printf "$@" | iconv -f UTF-8 -t CP932; }
+separator=$(printf -- '-%.0s' {1..80})
+resave_advice='で保存し直されています。メモ帳で開き「名前を付けて保存」で文字コード ANSI を選んで保存するか、Nifty Manager から書き出し直してください'
+
+# An export saved again by a text editor with a byte order mark is refused before from.txt is touched: an existing
+# one keeps its bytes, a missing one is not created. Each row: the case, the mark, the encoding, the name the
+# report gives it.
+while read -r name mark encoding encoding_name; do
+  new_case "$name"
+  for mailbox in existing missing; do
+    rm -f "$dir/run/from.txt"
+    { printf "$mark"; iconv -f CP932 -t "$encoding" "$example_in"; } >"$dir/run/nif.txt"
+    [ "$mailbox" = missing ] || printf 'old mailbox\r\n' >"$dir/run/from.txt"
+    run_program
+    expect_status 1
+    sjis 'nif.txt: %s %s\r\n' "$encoding_name" "$resave_advice" >"$dir/expected-err"
+    expect_bytes "stderr, from.txt $mailbox" "$dir/stderr" "$dir/expected-err"
+    expect_bytes "stdout, from.txt $mailbox" "$dir/stdout" "$usage"
+    if [ "$mailbox" = existing ]; then
+      expect_text "untouched from.txt" "$dir/run/from.txt" 'old mailbox\r\n'
+    else
+      [ ! -e "$dir/run/from.txt" ] || fail "from.txt was created"
+    fi
+  done
+  end_case
+done <<'ROWS'
+utf8_byte_order_mark \xef\xbb\xbf UTF-8 UTF-8
+utf16le_byte_order_mark \xff\xfe UTF-16LE Unicode (UTF-16)
+utf16be_byte_order_mark \xfe\xff UTF-16BE Unicode (UTF-16)
+ROWS
+
+# Saved again as UTF-8 without a byte order mark: no message is found, and the marker line met in UTF-8 names the
+# cause after the summary; status 1. A UTF-8 export that holds no marker line is only an export without messages.
+new_case utf8_marker_line
+iconv -f CP932 -t UTF-8 "$example_in" >"$dir/run/nif.txt"
+run_program
+expect_status 1
+summary 0 >"$dir/expected-out"
+expect_bytes stdout "$dir/stdout" "$dir/expected-out"
+sjis 'nif.txt: UTF-8 %s\r\n' "$resave_advice" >"$dir/expected-err"
+expect_bytes stderr "$dir/stderr" "$dir/expected-err"
+expect_text mailbox "$dir/run/from.txt" ""
+end_case
+
+new_case utf8_without_a_marker_line
+printf '\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e text\r\n\r\n%s\r\n' "$separator" >"$dir/run/nif.txt"
+run_program
+expect_status 0
+summary 0 >"$dir/expected-out"
+expect_bytes stdout "$dir/stdout" "$dir/expected-out"
+expect_text stderr "$dir/stderr" ""
+end_case
+
+# A FIFO gives the export in the pieces its writer sends: the first bytes, read ahead for a byte order mark, reach
+# the conversion all the same.
+new_case export_through_a_fifo
+if [ "$under_wine" = 1 ]; then
+  skip_case "Wine's runtime does not open a FIFO as a file"
+else
+  mkfifo "$dir/run/nif.txt"
+  { head -c 1 "$example_in"; sleep 0.1; tail -c +2 "$example_in" | head -c 1; sleep 0.1; tail -c +3 "$example_in"; } \
+    >"$dir/run/nif.txt" &
+  run_program
+  wait
+  expect_example_converted
+  expect_text stderr "$dir/stderr" ""
+  end_case
+fi
+
+# The separator line at the very end closes its message, without its line end or before 0x1A.
+new_case separator_at_the_very_end
+for ending in '' '\x1a' '\x1atail\r\n'; do
+  { head -c -2 "$example_in"; printf "$ending"; } >"$dir/run/nif.txt"
+  run_program
+  expect_example_converted
+  expect_text "stderr, ending '$ending'" "$dir/stderr" ""
+done
+end_case
+
+# An export that ends inside a message, after a first whole one: the count leaves it out, standard error then
+# tells how many messages from.txt holds, and the mailbox ends whole: the last line gets its line end and one blank
+# line follows (a blank line the export ends with is that one). Each row: the case, the rest of the export after
+# the first message, the count, the messages from.txt holds, the rest of the mailbox after the first message
+# ($second stands for the second message's beginning, in each).
+first_in="受信メール\r\n差出人: a@example.jp\r\n日付: 2003/04/05 10:23\r\n\r\nFrom: a@example.jp\r\nDate: Sat, 5 Apr 2003 10:23:45 +0900\r\nSubject: one\r\n\r\nfirst\r\n\r\n$separator\r\n"
+first_out='From a@example.jp Sat Apr  5 01:23:45 2003 +0000\r\nFrom: a@example.jp\r\nDate: Sat, 5 Apr 2003 10:23:45 +0900\r\nSubject: one\r\n\r\nfirst\r\n\r\n'
+second_in='受信メール\r\n差出人: b@example.jp\r\n\r\nFrom: b@example.jp\r\nDate: Sun, 6 Apr 2003 09:00:00 +0900\r\n'
+second_out='From b@example.jp Sun Apr  6 00:00:00 2003 +0000\r\nFrom: b@example.jp\r\nDate: Sun, 6 Apr 2003 09:00:00 +0900\r\n'
+while IFS='|' read -r name rest count held mailbox_rest; do
+  new_case "$name"
+  sjis "$first_in${rest//\$second/$second_in}" >"$dir/run/nif.txt"
+  run_program
+  expect_status 0
+  summary "$count" >"$dir/expected-out"
+  expect_bytes stdout "$dir/stdout" "$dir/expected-out"
+  sjis 'nif.txt: 最後のメールが区切り線の前で終わっています（from.txt には %s 通あります）\r\n' "$held" >"$dir/expected-err"
+  expect_bytes stderr "$dir/stderr" "$dir/expected-err"
+  sjis "$first_out${mailbox_rest//\$second/$second_out}" >"$dir/expected-mailbox"
+  expect_bytes mailbox "$dir/run/from.txt" "$dir/expected-mailbox"
+  end_case
+done <<'ROWS'
+unfinished_after_the_marker_line|受信メール\r\n|1|1|
+unfinished_in_the_export_block|受信メール\r\n差出人: b@exa|1|1|
+unfinished_in_the_header|$secondSubj|1|2|$secondSubj\r\n\r\n
+unfinished_at_the_header_end|$second\r\n|1|2|$second\r\n
+unfinished_in_a_text_line|$second\r\nsecond\r\nthi|1|2|$second\r\nsecond\r\nthi\r\n\r\n
+unfinished_after_a_text_line|$second\r\nsecond\r\n|1|2|$second\r\nsecond\r\n\r\n
+unfinished_after_a_blank_line|$second\r\nsecond\r\n\r\n|1|2|$second\r\nsecond\r\n\r\n
+unfinished_before_0x1a|$second\r\nsecond\x1a\r\n$separator\r\n|1|2|$second\r\nsecond\r\n\r\n
+ROWS
+
 new_case arguments_change_nothing
 cp "$example_in" "$dir/run/nif.txt"
 run_program --help -o other.txt nif.txt

@@ -1,0 +1,359 @@
+// encoded_words: Shift_JIS text written as runs of encoded words, fields folded to their line bounds, and the Date field.
+#include "mail_header/encoded_words.h"
+
+#include "mail_header/from_line.h"
+#include "mail_header/value_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace cabinet2mbox {
+
+namespace {
+
+// The most bytes of text one encoded word holds: 56 base64 characters, for
+// a word of 72 that fits on a continuation line after its space.
+constexpr std::size_t word_bytes_max = 42;
+// The characters of a word around its base64.
+constexpr std::size_t word_frame = encoded_word_start.size() + encoded_word_end.size();
+static_assert(word_frame + word_bytes_max / 3 * 4 <= encoded_word_max);
+static_assert(1 + word_frame + word_bytes_max / 3 * 4 <= folded_line_max);
+
+bool is_8bit(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+bool has_8bit(std::string_view text) { return std::any_of(text.begin(), text.end(), is_8bit); }
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && is_space_or_tab(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_space_or_tab(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The bytes a word can hold after `column` characters of its line: as many
+// whole base64 quanta as the line's rest allows, up to word_bytes_max.
+std::size_t word_room(std::size_t column) {
+  const std::size_t room = std::min(encoded_word_max, folded_line_max - std::min(column, folded_line_max));
+  return room < word_frame ? 0 : std::min(word_bytes_max, (room - word_frame) / 4 * 3);
+}
+
+// The text of a run, character by character; in a quoted string a '\'
+// and the character it quotes give that character alone.
+class run_text {
+public:
+  run_text(std::string_view text, bool quoted) : text_(text), quoted_(quoted) {}
+  bool done() const { return at_ == text_.size(); }
+  // The next character, not taken yet.
+  std::string_view next() const {
+    std::size_t begin = at_;
+    if (quoted_ && text_[begin] == '\\' && begin + 1 < text_.size()) ++begin;
+    return text_.substr(begin, char_size(text_, begin));
+  }
+  void take() {
+    const std::string_view c = next();
+    at_ = static_cast<std::size_t>(c.data() - text_.data()) + c.size();
+  }
+
+private:
+  std::string_view text_;
+  bool quoted_;
+  std::size_t at_ = 0;
+};
+
+// Base64 of up to word_bytes_max bytes into `out`; returns its size.
+std::size_t put_base64(const unsigned char* bytes, std::size_t size, char* out) {
+  static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  char* p = out;
+  for (std::size_t i = 0; i < size; i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, size - i);
+    const unsigned quantum = unsigned{bytes[i]} << 16 | (n > 1 ? unsigned{bytes[i + 1]} << 8 : 0u) |
+                             (n > 2 ? unsigned{bytes[i + 2]} : 0u);
+    p[0] = digits[quantum >> 18 & 63];
+    p[1] = digits[quantum >> 12 & 63];
+    p[2] = n > 1 ? digits[quantum >> 6 & 63] : '=';
+    p[3] = n > 2 ? digits[quantum & 63] : '=';
+    p += 4;
+  }
+  return static_cast<std::size_t>(p - out);
+}
+
+// Writes the run of encoded words of `text` after `column` characters.
+std::size_t put_words(run_text text, std::size_t column, header_out& out) {
+  bool first = true;
+  while (!text.done()) {
+    if (!first) {
+      out.put(line_fold);
+      out.put(" ");
+      column = 1;
+    }
+    const std::size_t room = word_room(column);
+    unsigned char bytes[word_bytes_max];
+    std::size_t size = 0;
+    // At least one character, then as many whole ones as the word holds.
+    while (!text.done() && (size == 0 || size + text.next().size() <= room)) {
+      const std::string_view c = text.next();
+      std::memcpy(bytes + size, c.data(), c.size());
+      size += c.size();
+      text.take();
+    }
+    char word[encoded_word_max + 8];
+    char* p = word;
+    std::memcpy(p, encoded_word_start.data(), encoded_word_start.size());
+    p += encoded_word_start.size();
+    p += put_base64(bytes, size, p);
+    std::memcpy(p, encoded_word_end.data(), encoded_word_end.size());
+    p += encoded_word_end.size();
+    const auto length = static_cast<std::size_t>(p - word);
+    out.put(std::string_view(word, length));
+    column += length;
+    first = false;
+  }
+  return column;
+}
+
+// A field's lines as they are written: the column of the line, folds put
+// before white space where a line would pass 78 characters.
+class field_writer {
+public:
+  field_writer(std::string_view name, header_out& out) : out_(out) {
+    put_text(name);
+    put_text(":");
+  }
+
+  // White space and text written as they are, folded before white space where needed.
+  void put_text(std::string_view space, std::string_view text) {
+    do {
+      // A token: its white space, then the characters up to the next white space.
+      std::size_t end = 0;
+      while (end < text.size() && !is_space_or_tab(text[end])) ++end;
+      put_token(space, text.substr(0, end));
+      text.remove_prefix(end);
+      end = 0;
+      while (end < text.size() && is_space_or_tab(text[end])) ++end;
+      space = text.substr(0, end);
+      text.remove_prefix(end);
+    } while (!text.empty() || !space.empty());
+  }
+  void put_text(std::string_view text) { put_text({}, text); }
+
+  // White space and then a run of encoded words of `text`; the fold goes
+  // before the white space when not even a word of its first character fits after it.
+  void put_words(std::string_view space, run_text text) {
+    if (text.done()) return;
+    const std::size_t first_word = word_frame + (text.next().size() + 2) / 3 * 4;
+    if (!space.empty() && column_ + space.size() + first_word > folded_line_max) fold();
+    put(space);
+    column_ = cabinet2mbox::put_words(text, column_ + space.size(), out_);
+  }
+
+  void end() { put("\r\n"); }
+
+private:
+  void fold() {
+    put(line_fold);
+    column_ = 0;
+  }
+
+  // White space and a word after it: folded before the white space when
+  // the line would pass 78; a word too long for any line is cut by a fold and a space.
+  void put_token(std::string_view space, std::string_view word) {
+    if (!space.empty() && column_ + space.size() + word.size() > folded_line_max) fold();
+    put(space);
+    column_ += space.size();
+    while (column_ + word.size() > line_max) {
+      const std::size_t room = line_max - column_;
+      put(word.substr(0, room));
+      word.remove_prefix(room);
+      put(line_fold);
+      put(" ");
+      column_ = 1;
+    }
+    put(word);
+    column_ += word.size();
+  }
+
+  // Puts a piece of the field; an empty one is not put.
+  void put(std::string_view piece) {
+    if (!piece.empty()) out_.put(piece);
+  }
+
+  header_out& out_;
+  std::size_t column_ = 0;
+};
+
+// The index just after the quoted string whose '"' is at `open`, or the end.
+std::size_t quoted_string_end(std::string_view text, std::size_t open) {
+  std::size_t i = open + 1;
+  while (i < text.size()) {
+    if (text[i] == '\\') {
+      i = after_quoted_pair(text, i);
+    } else if (text[i] == '"') {
+      return i + 1;
+    } else {
+      i += char_size(text, i);
+    }
+  }
+  return text.size();
+}
+
+// The index of the first of `stops` in `text` from `from` on, outside quoted
+// strings, comments and (unless '<' is among the stops) angle brackets; or its end.
+std::size_t find_outside(std::string_view text, std::size_t from, std::string_view stops) {
+  std::size_t i = from;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (stops.find(c) != std::string_view::npos) return i;
+    if (c == '"') {
+      i = quoted_string_end(text, i);
+    } else if (c == '(') {
+      i = comment_or_rest_end(text, i);
+    } else if (c == '<') {
+      while (i < text.size() && text[i] != '>') i += char_size(text, i);
+    } else if (c == '\\') {
+      i = after_quoted_pair(text, i);
+    } else {
+      i += char_size(text, i);
+    }
+  }
+  return text.size();
+}
+
+// Writes a display name, with the white space before it, as encoded words;
+// a name that is one quoted string loses its quotes.
+void put_name(field_writer& field, std::string_view space, std::string_view name) {
+  if (name.size() >= 2 && name.front() == '"' && quoted_string_end(name, 0) == name.size() && name.back() == '"') {
+    field.put_words(space, run_text(name.substr(1, name.size() - 2), true));
+  } else {
+    field.put_words(space, run_text(name, false));
+  }
+}
+
+// The text of `text` and of `tail`, which follows it directly.
+std::string_view with_tail(std::string_view text, std::string_view tail) {
+  return std::string_view(text.data(), text.size() + tail.size());
+}
+
+// Writes a mailbox that has no '<', with the white space before it: its
+// comments that hold 8-bit bytes as encoded words in their parentheses, the rest as it is.
+void put_bare_mailbox(field_writer& field, std::string_view space, std::string_view mailbox, std::string_view tail) {
+  std::size_t i = 0;
+  while (i < mailbox.size()) {
+    const std::size_t open = find_outside(mailbox, i, "(");
+    if (open == mailbox.size()) break;
+    const std::size_t close = comment_end(mailbox, open);
+    if (close == std::string_view::npos) break;
+    const std::string_view inner = mailbox.substr(open + 1, close - open - 2);
+    if (has_8bit(inner)) {
+      field.put_text(space, mailbox.substr(i, open + 1 - i));
+      field.put_words({}, run_text(inner, false));
+      field.put_text(")");
+    } else {
+      field.put_text(space, mailbox.substr(i, close - i));
+    }
+    space = {};
+    i = close;
+  }
+  field.put_text(space, with_tail(mailbox.substr(i), tail));
+}
+
+// Writes one mailbox of the value, with the white space before it and the
+// text after it up to the next mailbox (white space and ','), which follows it directly.
+void put_mailbox(field_writer& field, std::string_view space, std::string_view mailbox, std::string_view tail) {
+  const std::size_t angle = find_outside(mailbox, 0, "<");
+  if (angle == mailbox.size()) {
+    // No address in brackets: all display name if it holds 8-bit bytes outside comments.
+    bool outside_8bit = false;
+    for (std::size_t i = 0; i < mailbox.size();) {
+      if (mailbox[i] == '(') {
+        i = comment_or_rest_end(mailbox, i);
+        continue;
+      }
+      outside_8bit = outside_8bit || is_8bit(mailbox[i]);
+      i += char_size(mailbox, i);
+    }
+    if (outside_8bit) {
+      put_name(field, space, mailbox);
+      field.put_text(tail);
+    } else {
+      put_bare_mailbox(field, space, mailbox, tail);
+    }
+    return;
+  }
+  const std::string_view name = trimmed(mailbox.substr(0, angle));
+  if (name.empty() || !has_8bit(name)) {
+    field.put_text(space, with_tail(mailbox, tail));
+    return;
+  }
+  put_name(field, space, name);
+  field.put_text(" ", with_tail(mailbox.substr(angle), tail));
+}
+
+}  // namespace
+
+std::size_t write_encoded_words(std::string_view text, std::size_t column, header_out& out) {
+  return put_words(run_text(text, false), column, out);
+}
+
+void write_text_field(std::string_view name, std::string_view value, header_out& out) {
+  field_writer field(name, out);
+  value = trimmed(value);
+  if (!value.empty()) {
+    if (has_8bit(value)) {
+      field.put_words(" ", run_text(value, false));
+    } else {
+      field.put_text(" ", value);
+    }
+  }
+  field.end();
+}
+
+void write_mailbox_field(std::string_view name, std::string_view value, header_out& out) {
+  field_writer field(name, out);
+  value = trimmed(value);
+  std::size_t i = 0;
+  while (i < value.size()) {
+    const std::size_t comma = find_outside(value, i, ",");
+    const std::size_t next = comma == value.size() ? comma : comma + 1;
+    // The mailbox without the white space around it; the white space goes
+    // as it is, the first mailbox's being the space after the field's ':'.
+    std::size_t begin = i;
+    while (begin < comma && is_space_or_tab(value[begin])) ++begin;
+    std::size_t end = comma;
+    while (end > begin && is_space_or_tab(value[end - 1])) --end;
+    const std::string_view space = i == 0 ? " " : value.substr(i, begin - i);
+    const std::string_view tail = value.substr(end, next - end);
+    if (begin < end) {
+      put_mailbox(field, space, value.substr(begin, end - begin), tail);
+    } else {
+      field.put_text(space, tail);
+    }
+    i = next;
+  }
+  field.end();
+}
+
+bool write_date_field(std::int64_t seconds, int offset, header_out& out) {
+  constexpr int day = 86400;
+  if (offset <= -day || offset >= day || seconds > last_instant - offset || seconds < -static_cast<std::int64_t>(offset)) {
+    return false;
+  }
+  // The From_ line of the local time: "From  Www Mmm dd hh:mm:ss yyyy +0000\n".
+  char line[from_line_capacity];
+  format_from_line("", seconds + offset, line);
+  const std::string_view from(line + from_line_start.size() + 1, 24);
+  char field[] = "Date: Www, dd Mmm yyyy hh:mm:ss +hhmm\r\n";
+  std::memcpy(field + 6, from.data(), 3);                   // weekday
+  std::memcpy(field + 11, from.data() + 8, 2);              // day
+  if (field[11] == ' ') field[11] = '0';
+  std::memcpy(field + 14, from.data() + 4, 3);              // month
+  std::memcpy(field + 18, from.data() + 20, 4);             // year
+  std::memcpy(field + 23, from.data() + 11, 8);             // time
+  const int minutes = (offset < 0 ? -offset : offset) / 60;
+  field[32] = offset < 0 ? '-' : '+';
+  field[33] = static_cast<char>('0' + minutes / 600);
+  field[34] = static_cast<char>('0' + minutes / 60 % 10);
+  field[35] = static_cast<char>('0' + minutes % 60 / 10);
+  field[36] = static_cast<char>('0' + minutes % 10);
+  out.put(std::string_view(field, sizeof field - 1));
+  return true;
+}
+
+}  // namespace cabinet2mbox
