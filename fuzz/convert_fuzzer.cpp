@@ -376,9 +376,10 @@ std::string value_of(const text_lines& text, const header_field& field) {
   return value;
 }
 
-// Whether `made` is the value `was` with its charset made Shift_JIS: the
-// charset's value (us-ascii or iso-2022-*, quoted or not, or empty) replaced
-// by Shift_JIS, or "; charset=Shift_JIS" put in where it has none.
+// Whether `made` is the value `was` (its lines joined by LF) with its
+// charset made Shift_JIS: the charset's value (us-ascii or iso-2022-*, quoted
+// or not, or empty) replaced by Shift_JIS, or "; charset=Shift_JIS" put in
+// where it has none. Only a quoted value holds a fold.
 bool charset_made_shift_jis(std::string_view made, std::string_view was) {
   std::size_t prefix = 0;
   while (prefix < made.size() && prefix < was.size() && made[prefix] == was[prefix]) ++prefix;
@@ -393,6 +394,7 @@ bool charset_made_shift_jis(std::string_view made, std::string_view was) {
       // The charset's value as it reads: a quoted string (that may run to
       // the value's end) without its quotes and backslashes.
       std::string_view value = was.substr(at, was.size() - after - at);
+      if (!value.starts_with('"') && value.find('\n') != std::string_view::npos) continue;
       std::string taken;
       if (value.starts_with('"')) {
         for (std::size_t i = 1; i < value.size() && value[i] != '"'; ++i) {
@@ -493,12 +495,11 @@ bool same_but_for_label(const text_lines& text, const text_lines& made) {
       // Its value with the charset made Shift_JIS, folded alike; or, when
       // the value has no type to read, a fresh one.
       const std::size_t at = next;
-      bool same_value = next + content_type.lines <= made.size() && made[next].starts_with("Content-Type:");
+      bool same_value = next < made.size() && made[next].starts_with("Content-Type:");
       if (same_value) {
-        std::string made_value(made[next].substr(13));
-        for (std::size_t k = 1; k < content_type.lines; ++k) (made_value += '\n') += made[next + k];
+        std::string made_value(made[next++].substr(13));
+        while (next < made.size() && is_continuation(made[next])) (made_value += '\n') += made[next++];
         same_value = charset_made_shift_jis(made_value, value_of(text, content_type));
-        next += content_type.lines;
       }
       if (!same_value || !take_original(content_type)) {
         next = at;
@@ -593,6 +594,13 @@ void check_against_export(std::string_view export_text, std::vector<std::size_t>
   }
   const export_messages want = split_export(export_text);
   const std::vector<text_lines> got = split_mailbox(sink.written);
+  if (result.message_count != want.closed || result.unfinished != want.unfinished || got.size() != want.messages.size() ||
+      result.mailbox_messages != static_cast<std::int64_t>(got.size())) {
+    std::fprintf(stderr, "counted %lld, unfinished %d, %lld held; the export: %lld, %d, %zu; the mailbox holds %zu\n",
+                 static_cast<long long>(result.message_count), result.unfinished,
+                 static_cast<long long>(result.mailbox_messages), static_cast<long long>(want.closed), want.unfinished,
+                 want.messages.size(), got.size());
+  }
   if (result.message_count != want.closed) fail("the count is not the export's messages ended by their separator", 0);
   if (result.unfinished != want.unfinished) fail("the input ended inside a message, or not, otherwise than the export says", 0);
   if (got.size() != want.messages.size() || result.mailbox_messages != static_cast<std::int64_t>(got.size())) {
