@@ -49,6 +49,10 @@ public:
   // so far have not decided.
   std::string_view held() const { return {buffer_.get(), size_}; }
   std::size_t whole_lines_size() const { return whole_size_; }
+  // Whether the line held in part, as far as it is read, belongs to the
+  // header: a field line, or a continuation line after a line held. At the
+  // input's end, a line still undecided can no longer become a field line.
+  bool open_line_in_header() const { return header_line(); }
   // Whether a held line is one that the mailbox quotes.
   bool needs_quoting() const { return needs_quoting_; }
 
