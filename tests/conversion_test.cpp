@@ -61,6 +61,15 @@ const std::vector<conversion_case>& cases() {
   const std::string made = from + mime_fields + "\n";
   // A header of one field gets a second: the default made explicit.
   const std::string two = "MIME-Version: 1.0\n";
+  // A block with each label the header takes fields from: 差出人 (sender),
+  // 宛先 (to), Cc, 件名 (subject), 日付 (date); and the fields it gives.
+  const std::string block = marker +
+                            "\x8d\xb7\x8fo\x90l: \x8eR\x93" "c \x91\xbe\x98Y <taro@example.jp>\n\x88\xb6\x90\xe6: hanako@example.ne.jp\n"
+                            "Cc: jiro@example.jp\n\x8c\x8f\x96\xbc: \x89\xef\x8b" "c\x82\xcc\x8c\x8f\n\x93\xfa\x95t: 2003/04/05 10:23\n";
+  const std::string block_fields =
+      "From: =?Shift_JIS?B?jlKTYyCRvphZ?= <taro@example.jp>\nTo: hanako@example.ne.jp\nCc: jiro@example.jp\n"
+      "Subject: =?Shift_JIS?B?ie+LY4LMjI8=?=\n";
+  const std::string honbun = "\x96{\x95\xb6\x82\xc5\x82\xb7";  // 本文です
   static const std::vector<conversion_case> table = {
       {"empty input", "", "", 0},
       {"no marker line", "text\n\nmore\n" + sep, "", 0},
@@ -160,6 +169,49 @@ const std::vector<conversion_case>& cases() {
        "From MAILER-DAEMON Mon Dec  1 00:41:00 2003 +0000\nDate: Mon, 01 Dec 2003 09:41:00 +0900\n" + mime_fields +
            "\na\n\n" + made + "b\n\n",
        2},
+      // A text without a mail header gets one made from the export's block;
+      // a header gets the fields it lacks from the block, its own winning.
+      {"a text without a header gets one from its block", block + "\n" + honbun + "\n\n" + sep,
+       "From taro@example.jp Sat Apr  5 01:23:00 2003 +0000\n" + block_fields + "Date: Sat, 05 Apr 2003 10:23:00 +0900\n" +
+           mime_fields + "\n" + honbun + "\n\n",
+       1},
+      {"a text that begins with a blank line: that ends the made header", block + "\n\n" + honbun + "\n\n" + sep,
+       "From taro@example.jp Sat Apr  5 01:23:00 2003 +0000\n" + block_fields + "Date: Sat, 05 Apr 2003 10:23:00 +0900\n" +
+           mime_fields + "\n" + honbun + "\n\n",
+       1},
+      {"an empty text gets the made header alone", block + "\n\n" + sep,
+       "From taro@example.jp Sat Apr  5 01:23:00 2003 +0000\n" + block_fields + "Date: Sat, 05 Apr 2003 10:23:00 +0900\n" +
+           mime_fields + "\n",
+       1},
+      {"a block with some of the labels", marker + "Subject: hello\nnot a label\n\nbody\n\n" + sep,
+       from + "Subject: hello\n" + mime_fields + "\nbody\n\n", 1},
+      {"a quoted display name loses its quotes when encoded",
+       marker + "\x8d\xb7\x8fo\x90l: \"\x8eR\x93" "c, \x91\xbe\x98Y\" <taro@example.jp>\n\nbody\n\n" + sep,
+       "From taro@example.jp Thu Jan  1 00:00:00 1970 +0000\nFrom: =?Shift_JIS?B?jlKTYywgkb6YWQ==?= <taro@example.jp>\n" +
+           mime_fields + "\nbody\n\n",
+       1},
+      {"a subject long enough for several encoded words",
+       marker + "\x8c\x8f\x96\xbc: " + repeat("\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\x82\xa9\x82\xab\x82\xad\x82\xaf\x82\xb1", 4) +
+           "\n\nbody\n\n" + sep,
+       from + "Subject: =?Shift_JIS?B?gqCCooKkgqaCqIKpgquCrYKvgrGCoIKigqSCpoKogqmCq4Ktgq8=?=\n"
+              " =?Shift_JIS?B?grGCoIKigqSCpoKogqmCq4Ktgq+CsYKggqKCpIKmgqiCqYKrgq2Cr4Kx?=\n" + mime_fields + "\nbody\n\n",
+       1},
+      {"a first line of a URL is body text", head + "http://www.example.jp/\ntext\n\n" + sep,
+       made + "http://www.example.jp/\ntext\n\n", 1},
+      {"a first line Re: and a subject is body text", head + "Re: \x89\xef\x8b" "c\x82\xcc\x8c\x8f\n" + honbun + "\n\n" + sep,
+       made + "Re: \x89\xef\x8b" "c\x82\xcc\x8c\x8f\n" + honbun + "\n\n", 1},
+      {"PS: x and a blank line is a header", head + "PS: x\n\nbody\n\n" + sep, from + "PS: x\n" + two + "\nbody\n\n", 1},
+      {"a folded field alone gets a second", head + "Message-ID:\n <x@example.jp>\n\nbody\n\n" + sep,
+       from + "Message-ID:\n <x@example.jp>\n" + two + "\nbody\n\n", 1},
+      {"MIME-Version alone gets the default Content-Type", head + "MIME-Version: 1.0\n\nbody\n\n" + sep,
+       from + "MIME-Version: 1.0\nContent-Type: text/plain; charset=us-ascii\n\nbody\n\n", 1},
+      {"the mail's own fields win, the block gives the rest",
+       block + "\nFrom: other@example.org\nsubject: own\n\nbody\n\n" + sep,
+       "From other@example.org Sat Apr  5 01:23:00 2003 +0000\nFrom: other@example.org\nsubject: own\n"
+       "To: hanako@example.ne.jp\nCc: jiro@example.jp\nDate: Sat, 05 Apr 2003 10:23:00 +0900\n\nbody\n\n",
+       1},
+      {"a header cut by the bound gets nothing from the block", block + "\nX: " + repeat("h", 65540) + "\n\nbody\n\n" + sep,
+       "From taro@example.jp Sat Apr  5 01:23:00 2003 +0000\nX: " + repeat("h", 65540) + "\n\nbody\n\n", 1},
       // A message with 8-bit text under a 7-bit label gets a true one; the
       // original fields follow as X-Original-.
       {"ISO-2022-JP over Shift_JIS text",
