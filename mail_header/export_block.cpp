@@ -21,7 +21,6 @@ constexpr int japan_offset = 9 * 3600;
 
 enum class label_kind { date, sender, other };
 
-
 template <std::size_t count>
 bool is_one_of(std::string_view label, const std::string_view (&labels)[count]) {
   for (const std::string_view l : labels) {
