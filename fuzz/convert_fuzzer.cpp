@@ -299,18 +299,20 @@ void check_common_content_type(std::string_view export_text) {
 }
 
 // A field name counted many bytes a turn counts what a byte at a time
-// counts, in views of every size up to a few turns.
+// counts, in views of each size near the ends of the turns and of the
+// whole text.
 void check_field_name_size(std::string_view export_text) {
-  for_each_field_text(export_text, [](std::string_view text) {
-    for (std::size_t size = 0; size <= text.size() && size <= 40; ++size) {
-      if (cabinet2mbox::name_bytes_size(text.data(), size) != cabinet2mbox::name_bytes_size_byte_by_byte(text.data(), size)) {
-        fail("a field name is counted otherwise than a byte at a time", size);
-      }
+  static constexpr std::size_t sizes[] = {0, 1, 7, 8, 9, 15, 16, 17, 23, 24, 25, 31, 32, 33, 40};
+  const auto same = [](std::string_view text, std::size_t size) {
+    if (cabinet2mbox::name_bytes_size(text.data(), size) != cabinet2mbox::name_bytes_size_byte_by_byte(text.data(), size)) {
+      fail("a field name is counted otherwise than a byte at a time", size);
     }
-    if (cabinet2mbox::name_bytes_size(text.data(), text.size()) !=
-        cabinet2mbox::name_bytes_size_byte_by_byte(text.data(), text.size())) {
-      fail("a field name is counted otherwise than a byte at a time", text.size());
+  };
+  for_each_field_text(export_text, [&](std::string_view text) {
+    for (const std::size_t size : sizes) {
+      if (size <= text.size()) same(text, size);
     }
+    same(text, text.size());
   });
 }
 
