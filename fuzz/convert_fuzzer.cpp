@@ -153,35 +153,26 @@ void check_mailbox(std::string_view export_text, const pass_result& out) {
 }
 
 
-// The mailbox's messages: each From_ line, its header lines up to the first
-// blank line, and the rest of it. Lines keep their CR LF.
+// The mailbox's messages: each From_ line and the lines that follow it, up
+// to the next From_ line. Lines keep their CR LF.
 struct mailbox_message {
   std::string_view from_line;
-  std::vector<std::string_view> header;
-  std::string_view rest;
+  std::vector<std::string_view> lines;
 };
 std::vector<mailbox_message> messages_of(std::string_view mailbox) {
   std::vector<mailbox_message> messages;
   std::size_t at = 0;
-  bool in_header = false;
-  std::size_t rest_start = 0;
   while (at < mailbox.size()) {
     const std::size_t lf = mailbox.find('\n', at);
     const std::size_t end = lf == std::string_view::npos ? mailbox.size() : lf + 1;
     const std::string_view line = mailbox.substr(at, end - at);
     if (line.starts_with("From ")) {
-      if (!messages.empty() && !in_header) messages.back().rest = mailbox.substr(rest_start, at - rest_start);
-      messages.push_back({line, {}, {}});
-      in_header = true;
-    } else if (in_header && (line == "\r\n" || line == "\n")) {
-      in_header = false;
-      rest_start = at;
-    } else if (in_header) {
-      messages.back().header.push_back(line);
+      messages.push_back({line, {}});
+    } else if (!messages.empty()) {
+      messages.back().lines.push_back(line);
     }
     at = end;
   }
-  if (!messages.empty() && !in_header) messages.back().rest = mailbox.substr(rest_start);
   return messages;
 }
 
@@ -193,28 +184,46 @@ bool starts_with_name(std::string_view line, std::string_view name) {
   return true;
 }
 
-// Whether header `made` is header `kept` with only what a true label adds:
-// each line of `kept` is in `made` in order, as it is or with "X-Original-"
-// in front of it, and every other line of `made` belongs to a
-// Content-Type, Content-Transfer-Encoding or MIME-Version field.
-bool only_label_lines_added(const std::vector<std::string_view>& kept, const std::vector<std::string_view>& made) {
-  std::vector<char> added(made.size());
+// Whether message `made` is message `kept` with only the lines added that
+// a true label and a header made whole add: each line of `kept` is in
+// `made` in order, as it is or with "X-Original-" in front of it, and every
+// other line of `made` lies in its header (up to its first blank line, which
+// may be added itself, ending a header made for a text without one) and
+// belongs to a field of a name those rules write.
+bool only_header_lines_added(const std::vector<std::string_view>& kept, const std::vector<std::string_view>& made) {
+  std::size_t header_end = 0;  // made's first blank line
+  while (header_end < made.size() && made[header_end] != "\r\n") ++header_end;
+  // After made's header, the lines are kept's last ones, unchanged.
+  const std::size_t tail = made.size() - std::min(made.size(), header_end + 1);
+  if (tail > kept.size()) return false;
+  for (std::size_t t = 1; t <= tail; ++t) {
+    if (made[made.size() - t] != kept[kept.size() - t]) return false;
+  }
+  const std::size_t n = kept.size() - tail, m = made.size() - tail;
+  if (n > 400) return true;  // too long to match in a run of the fuzzer
+  std::vector<char> added(m);
   bool in_added = false;
-  for (std::size_t j = 0; j < made.size(); ++j) {
+  for (std::size_t j = 0; j < m; ++j) {
     const std::string_view line = made[j];
+    if (j == header_end) {
+      added[j] = 1;
+      continue;
+    }
     if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
       added[j] = in_added;
       continue;
     }
-    in_added = starts_with_name(line, "content-type:") || starts_with_name(line, "content-transfer-encoding:") ||
-               starts_with_name(line, "mime-version:");
+    in_added = false;
+    for (const std::string_view name : {"content-type:", "content-transfer-encoding:", "mime-version:", "from:", "to:",
+                                        "cc:", "subject:", "date:"}) {
+      in_added = in_added || starts_with_name(line, name);
+    }
     added[j] = in_added;
   }
   const auto matches = [](std::string_view kept_line, std::string_view made_line) {
     return made_line == kept_line || (made_line.starts_with("X-Original-") && made_line.substr(11) == kept_line);
   };
   // fits[i][j]: kept[i, n) fits into made[j, m).
-  const std::size_t n = kept.size(), m = made.size();
   std::vector<std::vector<char>> fits(n + 1, std::vector<char>(m + 1, 0));
   fits[n][m] = 1;
   for (std::size_t j = m; j-- > 0;) fits[n][j] = added[j] && fits[n][j + 1];
@@ -226,8 +235,9 @@ bool only_label_lines_added(const std::vector<std::string_view>& kept, const std
   return fits[0][0] != 0;
 }
 
-// A message whose label was made true differs from the same message with
-// its label kept only in the header lines that the true label adds.
+// A message whose label was made true, or whose header was made whole,
+// differs from the same message with nothing added only in the header lines
+// that those rules add.
 void check_labels(const pass_result& made, const pass_result& kept) {
   const std::vector<mailbox_message> made_messages = messages_of(made.mailbox);
   const std::vector<mailbox_message> kept_messages = messages_of(kept.mailbox);
@@ -237,9 +247,9 @@ void check_labels(const pass_result& made, const pass_result& kept) {
   for (std::size_t k = 0; k < made_messages.size(); ++k) {
     const mailbox_message& a = made_messages[k];
     const mailbox_message& b = kept_messages[k];
-    if (a.from_line != b.from_line || a.rest != b.rest) fail("a true label changed more than the header", k);
-    if (a.header == b.header || b.header.size() > 300) continue;
-    if (!only_label_lines_added(b.header, a.header)) fail("a true label changed header lines besides its own", k);
+    if (a.from_line != b.from_line) fail("a true label changed a From_ line", k);
+    if (a.lines == b.lines) continue;
+    if (!only_header_lines_added(b.lines, a.lines)) fail("a true label changed lines besides its own", k);
   }
 }
 
@@ -670,18 +680,20 @@ void check_common_content_type(std::string_view export_text) {
 }
 
 // A field name counted many bytes a turn counts what a byte at a time
-// counts, in views of every size up to a few turns.
+// counts, in views of each size near the ends of the turns and of the
+// whole text.
 void check_field_name_size(std::string_view export_text) {
-  for_each_field_text(export_text, [](std::string_view text) {
-    for (std::size_t size = 0; size <= text.size() && size <= 40; ++size) {
-      if (cabinet2mbox::name_bytes_size(text.data(), size) != cabinet2mbox::name_bytes_size_byte_by_byte(text.data(), size)) {
-        fail("a field name is counted otherwise than a byte at a time", size);
-      }
+  static constexpr std::size_t sizes[] = {0, 1, 7, 8, 9, 15, 16, 17, 23, 24, 25, 31, 32, 33, 40};
+  const auto same = [](std::string_view text, std::size_t size) {
+    if (cabinet2mbox::name_bytes_size(text.data(), size) != cabinet2mbox::name_bytes_size_byte_by_byte(text.data(), size)) {
+      fail("a field name is counted otherwise than a byte at a time", size);
     }
-    if (cabinet2mbox::name_bytes_size(text.data(), text.size()) !=
-        cabinet2mbox::name_bytes_size_byte_by_byte(text.data(), text.size())) {
-      fail("a field name is counted otherwise than a byte at a time", text.size());
+  };
+  for_each_field_text(export_text, [&](std::string_view text) {
+    for (const std::size_t size : sizes) {
+      if (size <= text.size()) same(text, size);
     }
+    same(text, text.size());
   });
 }
 

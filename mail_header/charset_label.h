@@ -94,6 +94,12 @@ text_label label_of(std::string_view header, const label_fields& fields);
 // charset=TOKEN" at once).
 text_label label_of_in_full(std::string_view header, const label_fields& fields);
 
+// The lines of a true label made whole, as a header without a Content-Type
+// gets them at its end.
+inline constexpr std::string_view mime_version_line = "MIME-Version: 1.0\r\n";
+inline constexpr std::string_view true_type_line = "Content-Type: text/plain; charset=Shift_JIS\r\n";
+inline constexpr std::string_view true_encoding_line = "Content-Transfer-Encoding: 8bit\r\n";
+
 // Takes the relabelled header in pieces. In order, the pieces make the whole
 // header, whole CR LF lines; a piece is a span of the original header or text
 // the writer makes, and may be a part of a line (the new Content-Type is put

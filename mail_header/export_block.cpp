@@ -28,7 +28,6 @@ constexpr std::string_view subject_labels[] = {"\x8c\x8f\x96\xbc", "\x91\xe8\x96
 
 enum class label_kind { date, sender, recipients, copies, subject, other };
 
-
 template <std::size_t count>
 bool is_one_of(std::string_view label, const std::string_view (&labels)[count]) {
   for (const std::string_view l : labels) {
