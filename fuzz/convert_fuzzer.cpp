@@ -267,6 +267,7 @@ struct export_messages {
   std::vector<text_lines> messages;  // the text of each message the mailbox holds, in order
   std::int64_t closed = 0;           // the messages that ended with their separator line
   bool unfinished = false;           // the input ended after a marker line, before its separator line
+  bool last_line_cut = false;        // and inside a line of the last message's text
 };
 
 // The export's messages, by the layout: the input ends at its first 0x1A;
@@ -314,6 +315,7 @@ export_messages split_export(std::string_view input) {
     }
   }
   out.unfinished = where != place::between;
+  out.last_line_cut = where == place::text && !readable.empty() && readable.back() != '\n';
   if (where == place::text && (out.messages.back().empty() || !out.messages.back().back().empty())) {
     out.messages.back().emplace_back();
   }
@@ -422,19 +424,35 @@ bool charset_made_shift_jis(std::string_view made, std::string_view was) {
   return false;
 }
 
+bool has_8bit(std::string_view line) {
+  for (const char c : line) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
+// The fields added from the export's block, in their order, where the mail
+// header lacks them.
+constexpr std::string_view block_fields[] = {"from", "to", "cc", "subject", "date"};
+constexpr std::string_view block_field_lines[] = {"From:", "To:", "Cc:", "Subject:", "Date:"};
+
 // A message's mail header: its text's first lines while they are field
-// lines or continuation lines, the first a field line; where its first
-// Content-Type and Content-Transfer-Encoding lie, and whether it has a
-// MIME-Version field. A message whose first line is neither a field line nor
-// blank has no header.
+// lines or continuation lines, the first a field line, when they end at a
+// blank line, at the header hold's bound, or at the end of the message;
+// where its first Content-Type and Content-Transfer-Encoding lie, which
+// fields it has, and whether it passes the hold.
 struct mail_header {
   bool present = false;
   std::size_t size = 0;  // lines
+  std::size_t fields = 0;
   header_field content_type, encoding;
   bool has_mime_version = false;
+  bool has_block_field[std::size(block_fields)] = {};
+  bool too_long = false;  // more bytes than the header hold, a line feed a line
 };
-mail_header header_of(const text_lines& text) {
+mail_header header_of(const text_lines& text, std::size_t header_hold) {
   mail_header header;
+  std::uint64_t bytes = 0;
   while (header.size < text.size()) {
     const field_name name = name_of(text[header.size]);
     if (name.name.empty()) break;
@@ -443,23 +461,61 @@ mail_header header_of(const text_lines& text) {
     if (same_name(name.name, "content-type") && !header.content_type) header.content_type = field;
     if (same_name(name.name, "content-transfer-encoding") && !header.encoding) header.encoding = field;
     header.has_mime_version = header.has_mime_version || same_name(name.name, "mime-version");
+    for (std::size_t k = 0; k < std::size(block_fields); ++k) {
+      header.has_block_field[k] = header.has_block_field[k] || same_name(name.name, block_fields[k]);
+    }
+    for (std::size_t i = field.at; i < field.at + field.lines; ++i) bytes += text[i].size() + 1;
     header.size += field.lines;
+    ++header.fields;
   }
-  header.present = header.size != 0 || (!text.empty() && text[0].empty());
+  header.too_long = bytes > header_hold;
+  header.present = header.size != 0 && (header.size == text.size() || text[header.size].empty() || header.too_long);
   return header;
 }
 
-bool has_8bit(std::string_view line) {
-  for (const char c : line) {
-    if (static_cast<unsigned char>(c) >= 0x80) return true;
-  }
-  return false;
-}
+// Message text `made` (the mailbox's) read against `text` (the export's),
+// line by line from `next`.
+class made_text {
+public:
+  made_text(const text_lines& text, const text_lines& made) : text_(text), made_(made) {}
 
-// Whether message text `made` (the mailbox's) is `text` (the export's) but
-// for the lines a true charset label adds: with those left out and the
-// X-Original- fields given their own names back, every line is the same.
-// The label is made true only for a message with a byte of 0x80 or above:
+  bool take(std::string_view line) {
+    if (next >= made_.size() || made_[next] != line) return false;
+    ++next;
+    return true;
+  }
+  // The export's field as it is, or as X-Original-<its name>.
+  bool take_field(const header_field& field, bool original) {
+    if (next + field.lines > made_.size()) return false;
+    const std::string_view first = made_[next];
+    if (original ? !first.starts_with("X-Original-") || first.substr(11) != text_[field.at] : first != text_[field.at]) {
+      return false;
+    }
+    for (std::size_t i = 1; i < field.lines; ++i) {
+      if (made_[next + i] != text_[field.at + i]) return false;
+    }
+    next += field.lines;
+    return true;
+  }
+  // A field whose first line starts with `start`, and its continuation lines.
+  bool take_new_field(std::string_view start) {
+    if (next >= made_.size() || !made_[next].starts_with(start)) return false;
+    ++next;
+    while (next < made_.size() && is_continuation(made_[next])) ++next;
+    return true;
+  }
+  std::string_view line(std::size_t at) const { return made_[at]; }
+  bool done() const { return next == made_.size(); }
+
+  std::size_t next = 0;
+
+private:
+  const text_lines& text_;
+  const text_lines& made_;
+};
+
+// The mail header's lines with its label made true, for a message with a
+// byte of 0x80 or above:
 // - with a Content-Type (the first counts), that field is written in its
 //   place as "Content-Type:" and the same value, folded alike, its charset
 //   made Shift_JIS, or "Content-Type: text/plain; charset=Shift_JIS" when its
@@ -473,49 +529,26 @@ bool has_8bit(std::string_view line) {
 //   "Content-Transfer-Encoding: 8bit"; a Content-Transfer-Encoding that is
 //   replaced is renamed in its place to X-Original-, one that stays stays and
 //   no second one is added.
-bool same_but_for_label(const text_lines& text, const text_lines& made) {
-  if (made == text) return true;
-  bool eight_bit = false;
-  for (const std::string_view line : text) eight_bit = eight_bit || has_8bit(line);
-  const mail_header header = header_of(text);
-  if (!eight_bit || !header.present) return false;
+bool take_true_label(const text_lines& text, const mail_header& header, made_text& made) {
   const header_field& content_type = header.content_type;
   const header_field& encoding = header.encoding;
-
-  std::size_t next = 0;  // in `made`
-  const auto take = [&](std::string_view line) {
-    if (next >= made.size() || made[next] != line) return false;
-    ++next;
-    return true;
-  };
-  const auto take_original = [&](const header_field& field) {
-    if (next + field.lines > made.size() || !made[next].starts_with("X-Original-") ||
-        made[next].substr(11) != text[field.at]) {
-      return false;
-    }
-    for (std::size_t i = 1; i < field.lines; ++i) {
-      if (made[next + i] != text[field.at + i]) return false;
-    }
-    next += field.lines;
-    return true;
-  };
   bool encoding_replaced = false;
   for (std::size_t i = 0; i < header.size;) {
     if (content_type && i == content_type.at) {
       // Its value with the charset made Shift_JIS, folded alike; or, when
       // the value has no type to read, a fresh one.
-      const std::size_t at = next;
-      bool same_value = next < made.size() && made[next].starts_with("Content-Type:");
+      const std::size_t at = made.next;
+      bool same_value = made.take_new_field("Content-Type:");
       if (same_value) {
-        std::string made_value(made[next++].substr(13));
-        while (next < made.size() && is_continuation(made[next])) (made_value += '\n') += made[next++];
+        std::string made_value(made.line(at).substr(13));
+        for (std::size_t k = at + 1; k < made.next; ++k) (made_value += '\n') += made.line(k);
         same_value = charset_made_shift_jis(made_value, value_of(text, content_type));
       }
-      if (!same_value || !take_original(content_type)) {
-        next = at;
-        if (!take("Content-Type: text/plain; charset=Shift_JIS") || !take_original(content_type)) return false;
+      if (!same_value || !made.take_field(content_type, true)) {
+        made.next = at;
+        if (!made.take("Content-Type: text/plain; charset=Shift_JIS") || !made.take_field(content_type, true)) return false;
       }
-      if (!encoding && !take("Content-Transfer-Encoding: 8bit")) return false;
+      if (!encoding && !made.take("Content-Transfer-Encoding: 8bit")) return false;
       i += content_type.lines;
       continue;
     }
@@ -524,56 +557,103 @@ bool same_but_for_label(const text_lines& text, const text_lines& made) {
       const std::size_t first = value.find_first_not_of(" \t\n");
       value = first == std::string::npos ? std::string() : value.substr(first, value.find_last_not_of(" \t\n") + 1 - first);
       for (char& c : value) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-      const std::size_t at = next;
-      if (value != "8bit" && value != "binary" && (content_type ? take("Content-Transfer-Encoding: 8bit") : true) &&
-          take_original(encoding)) {
+      const std::size_t at = made.next;
+      if (value != "8bit" && value != "binary" && (!content_type || made.take("Content-Transfer-Encoding: 8bit")) &&
+          made.take_field(encoding, true)) {
         encoding_replaced = true;
       } else {
-        next = at;
-        if (value == "7bit") return false;
-        for (std::size_t k = 0; k < encoding.lines; ++k) {
-          if (!take(text[encoding.at + k])) return false;
-        }
+        made.next = at;
+        if (value == "7bit" || !made.take_field(encoding, false)) return false;
       }
       i += encoding.lines;
       continue;
     }
-    if (!take(text[i])) return false;
+    if (!made.take(text[i])) return false;
     ++i;
   }
   if (!content_type) {
-    if (!header.has_mime_version && !take("MIME-Version: 1.0")) return false;
-    if (!take("Content-Type: text/plain; charset=Shift_JIS")) return false;
-    if ((!encoding || encoding_replaced) && !take("Content-Transfer-Encoding: 8bit")) return false;
-  }
-  for (std::size_t i = header.size; i < text.size(); ++i) {
-    if (!take(text[i])) return false;
-  }
-  return next == made.size();
-}
-
-// Whether a message that passes a hold kept its label: one whose mail header
-// has more bytes than the header hold (each line counted with one line
-// feed), and one of 7-bit header whose lines before its first line with a
-// byte of 0x80 or above (as the mailbox gets them, from the line after the
-// header) pass the message hold. The message hold's bound is checked in
-// lines: the bytes of that line before its first 8-bit byte may lie past it.
-bool kept_past_holds(const text_lines& text, const text_lines& made, const cabinet2mbox::conversion_limits& limits) {
-  if (made == text) return true;
-  const mail_header header = header_of(text);
-  std::uint64_t held = 0;
-  for (std::size_t i = 0; i < header.size; ++i) held += text[i].size() + 1;
-  if (held > limits.header_hold) return false;
-  held = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const std::string_view line = text[i];
-    if (has_8bit(line)) return i < header.size || held <= limits.message_hold;
-    if (i < header.size) continue;
-    const std::size_t quotes = line.find_first_not_of('>');
-    const bool quoted = quotes != std::string_view::npos && line.substr(quotes).starts_with("From ");
-    held += line.size() + 2 + (quoted ? 1 : 0);
+    if (!header.has_mime_version && !made.take("MIME-Version: 1.0")) return false;
+    if (!made.take("Content-Type: text/plain; charset=Shift_JIS")) return false;
+    if ((!encoding || encoding_replaced) && !made.take("Content-Transfer-Encoding: 8bit")) return false;
   }
   return true;
+}
+
+// The fields from the export's block that the header lacks, each that the
+// block has, in their order; how many were added.
+std::size_t take_block_fields(const mail_header& header, made_text& made) {
+  std::size_t added = 0;
+  for (std::size_t k = 0; k < std::size(block_fields); ++k) {
+    if (!header.has_block_field[k] && made.take_new_field(block_field_lines[k])) ++added;
+  }
+  return added;
+}
+
+// Whether message text `made` (the mailbox's) is `text` (the export's) but
+// for the lines that the rules add: with those left out and the X-Original-
+// fields given their own names back, every line is the same.
+// - A text without a mail header gets one in front: the fields from the
+//   export's block, "MIME-Version: 1.0", "Content-Type: text/plain;
+//   charset=Shift_JIS", "Content-Transfer-Encoding: 8bit" and a blank line,
+//   which a text that begins with a blank line has already.
+// - A header longer than the header hold, or one the input ends inside a
+//   line of (`cut`), is copied as it is, label and all.
+// - A message of 8-bit text may get a true label (take_true_label()); not
+//   one of 7-bit header whose lines before its first line with a byte of
+//   0x80 or above (as the mailbox gets them, from the line after the header)
+//   pass the message hold. That bound is checked in lines: the bytes of that
+//   line before its first 8-bit byte may lie past it.
+// - Then the header ends with the fields from the export's block that it
+//   lacks; a header of one field, with none from the block, gets a second:
+//   "MIME-Version: 1.0", or "Content-Type: text/plain; charset=us-ascii"
+//   when that one is MIME-Version.
+bool is_export_text(const text_lines& text, const text_lines& made, bool last_line_cut,
+                    const cabinet2mbox::conversion_limits& limits) {
+  const mail_header header = header_of(text, limits.header_hold);
+  const auto rest_is_text = [&](made_text& out, std::size_t from) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+      if (!out.take(text[i])) return false;
+    }
+    return out.done();
+  };
+  if (!header.present) {
+    made_text out(text, made);
+    take_block_fields(mail_header{}, out);
+    return out.take("MIME-Version: 1.0") && out.take("Content-Type: text/plain; charset=Shift_JIS") &&
+           out.take("Content-Transfer-Encoding: 8bit") && (text[0].empty() || out.take("")) && rest_is_text(out, 0);
+  }
+  // The line the input ended inside, before the blank line that ends the text.
+  if (header.too_long || (last_line_cut && header.size + 1 >= text.size())) return made == text;
+
+  std::uint64_t held = 0;
+  bool may_label = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (has_8bit(text[i])) {
+      may_label = i < header.size || held <= limits.message_hold;
+      break;
+    }
+    if (i < header.size) continue;
+    const std::size_t quotes = text[i].find_first_not_of('>');
+    const bool quoted = quotes != std::string_view::npos && text[i].substr(quotes).starts_with("From ");
+    held += text[i].size() + 2 + (quoted ? 1 : 0);
+  }
+  const auto made_with = [&](bool true_label) {
+    made_text out(text, made);
+    if (true_label) {
+      if (!take_true_label(text, header, out)) return false;
+    } else {
+      for (std::size_t i = 0; i < header.size; ++i) {
+        if (!out.take(text[i])) return false;
+      }
+    }
+    if (take_block_fields(header, out) == 0 && header.fields == 1) {
+      const bool second =
+          out.take(header.has_mime_version ? "Content-Type: text/plain; charset=us-ascii" : "MIME-Version: 1.0");
+      if (!second && !true_label) return false;
+    }
+    return rest_is_text(out, header.size);
+  };
+  return made_with(false) || (may_label && made_with(true));
 }
 
 // The hold sizes of a pass, for an 8-bit choice: each four bits pick the
@@ -617,8 +697,7 @@ void check_against_export(std::string_view export_text, std::vector<std::size_t>
     fail("the mailbox holds another number of messages than the export", 0);
   }
   for (std::size_t k = 0; k < got.size(); ++k) {
-    if (!kept_past_holds(want.messages[k], got[k], limits)) fail("a message that passes a hold got a true label", k);
-    if (same_but_for_label(want.messages[k], got[k])) continue;
+    if (is_export_text(want.messages[k], got[k], want.last_line_cut && k + 1 == got.size(), limits)) continue;
     std::size_t line = 0;
     while (line < got[k].size() && line < want.messages[k].size() && got[k][line] == want.messages[k][line]) ++line;
     std::fprintf(stderr, "message %zu, line %zu of %zu in the mailbox and %zu in the export:\n", k, line, got[k].size(),
