@@ -268,6 +268,7 @@ struct export_messages {
   std::int64_t closed = 0;           // the messages that ended with their separator line
   bool unfinished = false;           // the input ended after a marker line, before its separator line
   bool last_line_cut = false;        // and inside a line of the last message's text
+  bool text_empty = false;           // or before any line of it: its blank line is the only one added
 };
 
 // The export's messages, by the layout: the input ends at its first 0x1A;
@@ -316,6 +317,7 @@ export_messages split_export(std::string_view input) {
   }
   out.unfinished = where != place::between;
   out.last_line_cut = where == place::text && !readable.empty() && readable.back() != '\n';
+  out.text_empty = where == place::text && out.messages.back().empty();
   if (where == place::text && (out.messages.back().empty() || !out.messages.back().back().empty())) {
     out.messages.back().emplace_back();
   }
@@ -595,7 +597,8 @@ std::size_t take_block_fields(const mail_header& header, made_text& made) {
 // - A text without a mail header gets one in front: the fields from the
 //   export's block, "MIME-Version: 1.0", "Content-Type: text/plain;
 //   charset=Shift_JIS", "Content-Transfer-Encoding: 8bit" and a blank line,
-//   which a text that begins with a blank line has already.
+//   which a text that begins with a blank line has already (not the blank
+//   line that ends a text the input ended before: `text_empty`).
 // - A header longer than the header hold, or one the input ends inside a
 //   line of (`cut`), is copied as it is, label and all.
 // - A message of 8-bit text may get a true label (take_true_label()); not
@@ -607,7 +610,7 @@ std::size_t take_block_fields(const mail_header& header, made_text& made) {
 //   lacks; a header of one field, with none from the block, gets a second:
 //   "MIME-Version: 1.0", or "Content-Type: text/plain; charset=us-ascii"
 //   when that one is MIME-Version.
-bool is_export_text(const text_lines& text, const text_lines& made, bool last_line_cut,
+bool is_export_text(const text_lines& text, const text_lines& made, bool last_line_cut, bool text_empty,
                     const cabinet2mbox::conversion_limits& limits) {
   const mail_header header = header_of(text, limits.header_hold);
   const auto rest_is_text = [&](made_text& out, std::size_t from) {
@@ -620,7 +623,8 @@ bool is_export_text(const text_lines& text, const text_lines& made, bool last_li
     made_text out(text, made);
     take_block_fields(mail_header{}, out);
     return out.take("MIME-Version: 1.0") && out.take("Content-Type: text/plain; charset=Shift_JIS") &&
-           out.take("Content-Transfer-Encoding: 8bit") && (text[0].empty() || out.take("")) && rest_is_text(out, 0);
+           out.take("Content-Transfer-Encoding: 8bit") && ((text[0].empty() && !text_empty) || out.take("")) &&
+           rest_is_text(out, 0);
   }
   // The line the input ended inside, before the blank line that ends the text.
   if (header.too_long || (last_line_cut && header.size + 1 >= text.size())) return made == text;
@@ -697,7 +701,8 @@ void check_against_export(std::string_view export_text, std::vector<std::size_t>
     fail("the mailbox holds another number of messages than the export", 0);
   }
   for (std::size_t k = 0; k < got.size(); ++k) {
-    if (is_export_text(want.messages[k], got[k], want.last_line_cut && k + 1 == got.size(), limits)) continue;
+    const bool last = k + 1 == got.size();
+    if (is_export_text(want.messages[k], got[k], want.last_line_cut && last, want.text_empty && last, limits)) continue;
     std::size_t line = 0;
     while (line < got[k].size() && line < want.messages[k].size() && got[k][line] == want.messages[k][line]) ++line;
     std::fprintf(stderr, "message %zu, line %zu of %zu in the mailbox and %zu in the export:\n", k, line, got[k].size(),
