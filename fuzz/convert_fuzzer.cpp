@@ -11,6 +11,7 @@
 #include "mail_header/mail_date.h"
 #include "tests/conversion_support.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -446,6 +447,7 @@ constexpr std::string_view block_field_lines[] = {"From:", "To:", "Cc:", "Subjec
 struct mail_header {
   bool present = false;
   std::size_t size = 0;  // lines
+  std::size_t run = 0;   // the field and continuation lines at the text's start, a header or not
   std::size_t fields = 0;
   header_field content_type, encoding;
   bool has_mime_version = false;
@@ -471,7 +473,9 @@ mail_header header_of(const text_lines& text, std::size_t header_hold) {
     ++header.fields;
   }
   header.too_long = bytes > header_hold;
+  header.run = header.size;
   header.present = header.size != 0 && (header.size == text.size() || text[header.size].empty() || header.too_long);
+  if (!header.present) header.size = 0;
   return header;
 }
 
@@ -600,7 +604,7 @@ std::size_t take_block_fields(const mail_header& header, made_text& made) {
 //   which a text that begins with a blank line has already (not the blank
 //   line that ends a text the input ended before: `text_empty`).
 // - A header longer than the header hold, or one the input ends inside a
-//   line of (`cut`), is copied as it is, label and all.
+//   line of (`last_line_cut`), is copied as it is, label and all.
 // - A message of 8-bit text may get a true label (take_true_label()); not
 //   one of 7-bit header whose lines before its first line with a byte of
 //   0x80 or above (as the mailbox gets them, from the line after the header)
@@ -619,6 +623,21 @@ bool is_export_text(const text_lines& text, const text_lines& made, bool last_li
     }
     return out.done();
   };
+  // A text that begins with a field line and that the input ends inside a
+  // line of, while its field lines run, is copied as it is, label and all:
+  // that line is a field's, or may have been one (a name, then spaces or
+  // tabs, the ':' cut off). So is a header longer than the header hold.
+  if (last_line_cut && header.run != 0 && header.run + 2 >= text.size()) {
+    const std::string_view cut = text[text.size() - 2];
+    const std::size_t name = std::min(cut.find_first_of(" \t:"), cut.size());
+    const bool name_bytes = std::all_of(cut.begin(), cut.begin() + static_cast<std::ptrdiff_t>(name),
+                                        [](char c) { return c >= 0x21 && c <= 0x7e; });
+    if (header.run + 2 > text.size() || (name != 0 && name <= 998 && name_bytes &&
+                                         cut.find_first_not_of(" \t", name) == std::string_view::npos)) {
+      return made == text;
+    }
+  }
+  if (header.too_long) return made == text;
   if (!header.present) {
     made_text out(text, made);
     take_block_fields(mail_header{}, out);
@@ -626,8 +645,6 @@ bool is_export_text(const text_lines& text, const text_lines& made, bool last_li
            out.take("Content-Transfer-Encoding: 8bit") && ((text[0].empty() && !text_empty) || out.take("")) &&
            rest_is_text(out, 0);
   }
-  // The line the input ended inside, before the blank line that ends the text.
-  if (header.too_long || (last_line_cut && header.size + 1 >= text.size())) return made == text;
 
   std::uint64_t held = 0;
   bool may_label = false;
