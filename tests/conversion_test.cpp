@@ -56,6 +56,19 @@ const std::vector<conversion_case>& cases() {
   const std::string from_a = "From a@b.jp Thu Jan  1 00:00:00 1970 +0000\n";
   const std::string kanji = "\x8a\xbf\x8e\x9a";  // 漢字
   const std::string mime_fields = "MIME-Version: 1.0\nContent-Type: text/plain; charset=Shift_JIS\nContent-Transfer-Encoding: 8bit\n";
+  const std::string mixed = "Content-Type: multipart/mixed; boundary=b\n";
+  const std::string part_fields = "Content-Type: text/plain; charset=Shift_JIS\nContent-Transfer-Encoding: 8bit\n";
+  // `depth` multiparts, each the only part of the one around it, the last
+  // with one text part of Shift_JIS text whose header is `part_header`.
+  const auto nested = [&](int depth, const std::string& part_header) {
+    std::string out = "Content-Type: multipart/mixed; boundary=b1\n\n";
+    for (int level = 1; level < depth; ++level) {
+      out += "--b" + std::to_string(level) + "\nContent-Type: multipart/mixed; boundary=b" + std::to_string(level + 1) + "\n\n";
+    }
+    out += "--b" + std::to_string(depth) + "\n" + part_header + "\n" + kanji + "\n";
+    for (int level = depth; level >= 1; --level) out += "--b" + std::to_string(level) + "--\n";
+    return out + "\n";
+  };
   static const std::vector<conversion_case> table = {
       {"empty input", "", "", 0},
       {"no marker line", "text\n\nmore\n" + sep, "", 0},
@@ -173,8 +186,84 @@ const std::vector<conversion_case>& cases() {
       {"no mail header at all is left alone", head + kanji + "\nFrom: a@b.jp\n\n" + sep, from + kanji + "\nFrom: a@b.jp\n\n", 1},
       {"a label of Shift_JIS is true", head + "Content-Type: text/plain; charset=x-sjis\n\n" + kanji + "\n\n" + sep,
        from + "Content-Type: text/plain; charset=x-sjis\n\n" + kanji + "\n\n", 1},
-      {"multipart keeps its label", head + "Content-Type: multipart/mixed; boundary=b\n\n--b\n\n" + kanji + "\n--b--\n\n" + sep,
-       from + "Content-Type: multipart/mixed; boundary=b\n\n--b\n\n" + kanji + "\n--b--\n\n", 1},
+      // A multipart message's text parts are labelled each on its own.
+      {"a part without a header is text/plain in us-ascii",
+       head + mixed + "\n--b\n\n" + kanji + "\n--b--\n\n" + sep,
+       from + mixed + "\n--b\n" + part_fields + "\n" + kanji + "\n--b--\n\n", 1},
+      {"a raw Shift_JIS Subject, a part under ISO-2022-JP, a non-text part, the preamble and the epilogue",
+       head + "Subject: " + kanji + "\nMIME-Version: 1.0\nContent-Type: multipart/mixed;\n boundary=\"b\"\n\npreamble " + kanji +
+           "\n--b\nContent-Type: text/plain; charset=ISO-2022-JP\nContent-Transfer-Encoding: 7bit\n\n" + kanji +
+           "\n--b\nContent-Type: application/octet-stream\n\n" + kanji + "\n--b--\nepilogue " + kanji + "\n\n" + sep,
+       from + "Subject: " + kanji + "\nMIME-Version: 1.0\nContent-Type: multipart/mixed;\n boundary=\"b\"; charset=Shift_JIS\n"
+              "X-Original-Content-Type: multipart/mixed;\n boundary=\"b\"\n\npreamble " + kanji +
+           "\n--b\nContent-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain; charset=ISO-2022-JP\n"
+           "Content-Transfer-Encoding: 8bit\nX-Original-Content-Transfer-Encoding: 7bit\n\n" + kanji +
+           "\n--b\nContent-Type: application/octet-stream\n\n" + kanji + "\n--b--\nepilogue " + kanji + "\n\n", 1},
+      {"a multipart of 7-bit text is left alone, its charset too",
+       head + "Subject: " + kanji + "\nContent-Type: multipart/mixed; charset=us-ascii; boundary=b\n\n--b\n\nascii\n--b--\n\n" + sep,
+       from + "Subject: " + kanji + "\nContent-Type: multipart/mixed; charset=us-ascii; boundary=b\n\n--b\n\nascii\n--b--\n\n", 1},
+      {"8-bit text first in the second part",
+       head + mixed + "\n--b\nContent-Type: text/plain\n\nascii\n\n--b\nContent-Type: text/plain\n\nascii\n\n" + kanji + "\n--b--\n\n" + sep,
+       from + mixed + "\n--b\nContent-Type: text/plain\n\nascii\n\n--b\nContent-Type: text/plain; charset=Shift_JIS\n"
+              "X-Original-Content-Type: text/plain\nContent-Transfer-Encoding: 8bit\n\nascii\n\n" + kanji + "\n--b--\n\n", 1},
+      {"delimiter lines with trailing white space; lines that only begin like one",
+       head + mixed + "\n--b \t\n\nascii\n--bx\n--b -\n-- \n" + kanji + "\n--b--  \n\n" + sep,
+       from + mixed + "\n--b \t\n" + part_fields + "\nascii\n--bx\n--b -\n-- \n" + kanji + "\n--b--  \n\n", 1},
+      {"a delimiter line right after a delimiter line: a part without a line",
+       head + mixed + "\n--b\n--b\n\n" + kanji + "\n--b--\n\n" + sep,
+       from + mixed + "\n--b\n--b\n" + part_fields + "\n" + kanji + "\n--b--\n\n", 1},
+      {"a part's header that runs into a line that is no field",
+       head + mixed + "\n--b\nContent-Type: text/plain\n" + kanji + "\n--b--\n\n" + sep,
+       from + mixed + "\n--b\nContent-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain\n"
+              "Content-Transfer-Encoding: 8bit\n" + kanji + "\n--b--\n\n", 1},
+      {"an unterminated multipart: the separator ends its last part", head + mixed + "\n--b\n\n" + kanji + "\n\n" + sep,
+       from + mixed + "\n--b\n" + part_fields + "\n" + kanji + "\n\n", 1},
+      {"an unterminated multipart of 7-bit text", head + mixed + "\n--b\nContent-Type: text/plain\n\nascii\n\n" + sep,
+       from + mixed + "\n--b\nContent-Type: text/plain\n\nascii\n\n", 1},
+      {"the input ends in a part", head + mixed + "\n--b\n\nascii", from + mixed + "\n--b\n\nascii\n\n", 0},
+      {"the input ends in a part's header", head + mixed + "\n--b\nContent-Type: text/pl",
+       from + mixed + "\n--b\nContent-Type: text/pl\n\n", 0},
+      {"the separator ends a part's header", head + mixed + "\n--b\nContent-Type: text/plain\n\n" + sep + head + "x\n\n" + sep,
+       from + mixed + "\n--b\nContent-Type: text/plain\n\n" + from + "x\n\n", 2},
+      {"a delimiter line of the outer multipart ends the inner one",
+       head + mixed + "\n--b\nContent-Type: multipart/alternative; boundary=c\n\n--c\n\nascii\n--b\n\n" + kanji + "\n--b--\n\n" + sep,
+       from + mixed + "\n--b\nContent-Type: multipart/alternative; boundary=c\n\n--c\n\nascii\n--b\n" + part_fields + "\n" + kanji +
+           "\n--b--\n\n", 1},
+      {"eight multiparts are followed", head + nested(8, "") + sep, from + nested(8, part_fields), 1},
+      {"a ninth is copied as it is", head + nested(9, "") + sep, from + nested(9, ""), 1},
+      {"a boundary longer than 70 bytes is not followed",
+       head + "Content-Type: multipart/mixed; boundary=" + repeat("b", 71) + "\n\n--" + repeat("b", 71) + "\n\n" + kanji + "\n\n" + sep,
+       from + "Content-Type: multipart/mixed; boundary=" + repeat("b", 71) + "\n\n--" + repeat("b", 71) + "\n\n" + kanji + "\n\n", 1},
+      {"a boundary of 70 bytes, quoted with a quoted pair",
+       head + "Content-Type: multipart/mixed; boundary=\"" + repeat("b", 68) + "\\:c\"\n\n--" + repeat("b", 68) + ":c\n\n" + kanji + "\n\n" + sep,
+       from + "Content-Type: multipart/mixed; boundary=\"" + repeat("b", 68) + "\\:c\"\n\n--" + repeat("b", 68) + ":c\n" + part_fields +
+           "\n" + kanji + "\n\n", 1},
+      {"in multipart/digest a part without a type is a message",
+       head + "Content-Type: multipart/digest; boundary=d\n\n--d\nSubject: x\n\n" + kanji + "\n--d\nContent-Type: text/plain\n\n" + kanji +
+           "\n--d\n\nSubject: y\n\n" + kanji + "\n--d--\n\n" + sep,
+       from + "Content-Type: multipart/digest; boundary=d\n\n--d\nSubject: x\n\n" + kanji +
+           "\n--d\nContent-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain\nContent-Transfer-Encoding: 8bit\n\n" +
+           kanji + "\n--d\n\nSubject: y\n\n" + kanji + "\n--d--\n\n", 1},
+      {"a message/rfc822 part stays as it is",
+       head + mixed + "\n--b\nContent-Type: message/rfc822\n\nContent-Type: text/plain; charset=us-ascii\n\n" + kanji + "\n--b--\n\n" + sep,
+       from + mixed + "\n--b\nContent-Type: message/rfc822\n\nContent-Type: text/plain; charset=us-ascii\n\n" + kanji + "\n--b--\n\n", 1},
+      {"a part's header with a value ending in ';' and with charset*=",
+       head + mixed + "\n--b\nContent-Type: text/plain;\n\n" + kanji + "\n--b\nContent-Type: text/plain; charset*=us-ascii'en'; format=flowed\n"
+           "Content-Transfer-Encoding: base64\n\n" + kanji + "\n--b--\n\n" + sep,
+       from + mixed + "\n--b\nContent-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain;\nContent-Transfer-Encoding: 8bit\n\n" +
+           kanji + "\n--b\nContent-Type: text/plain; charset=Shift_JIS; format=flowed\n"
+           "X-Original-Content-Type: text/plain; charset*=us-ascii'en'; format=flowed\nContent-Transfer-Encoding: 8bit\n"
+           "X-Original-Content-Transfer-Encoding: base64\n\n" + kanji + "\n--b--\n\n", 1},
+      {"a part's header line and its text in pieces; a delimiter in a later piece is none",
+       head + mixed + "\n--b\nX-Long: " + x2047 + "\nContent-Type: text/plain\n\n" + x2047 + "--b\n" + x2047 + x2047 + kanji + "\n--b--\n\n" + sep,
+       from + mixed + "\n--b\nX-Long: " + x2047 + "\nContent-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain\n"
+              "Content-Transfer-Encoding: 8bit\n\n" + x2047 + "--b\n" + x2047 + x2047 + kanji + "\n--b--\n\n", 1},
+      {"a part's header line decided in a later piece",
+       head + mixed + "\n--b\n" + x2047 + x2047 + "\n" + kanji + "\n--b--\n\n" + sep,
+       from + mixed + "\n--b\n" + part_fields + x2047 + x2047 + "\n" + kanji + "\n--b--\n\n", 1},
+      {"From lines in a part's header and text are quoted",
+       head + mixed + "\n--b\nFrom : x\n\nFrom y " + kanji + "\n--b--\n\n" + sep,
+       from + mixed + "\n--b\n>From : x\n" + part_fields + "\n>From y " + kanji + "\n--b--\n\n", 1},
       {"quoted-printable over 7-bit text, 8-bit header",
        head + "Subject: " + kanji + "\nContent-Type: text/plain; charset=us-ascii\nContent-Transfer-Encoding: quoted-printable\n\n=1B$B\n\n" + sep,
        from + "Subject: " + kanji + "\nContent-Type: text/plain; charset=us-ascii\nContent-Transfer-Encoding: quoted-printable\n\n=1B$B\n\n", 1},
@@ -340,35 +429,42 @@ TEST(message_hold, takes_its_room_and_ends_before_the_byte_that_would_pass_it) {
   EXPECT_EQ(sink.written, "");
 }
 
-// Through the pass: a message held under a 7-bit label gets a true one when
-// its 8-bit text comes with the hold full to the byte, and keeps its label
-// when one byte more came before it, however the lines are read.
+// Through the pass: a message, or a multipart message's text part, held
+// under a 7-bit label gets a true one when its 8-bit text comes with the
+// hold full to the byte, and keeps its label when one byte more came before
+// it, however the lines are read. A part's hold starts after its header,
+// afresh for each part.
 TEST(convert_export, decides_a_held_message_at_the_hold_bound) {
   const std::string kanji = "\x8a\xbf\x8e\x9a";
   const std::size_t hold_size = 3 * 2047;
-  for (const std::size_t extra : {std::size_t{0}, std::size_t{1}}) {
-    // What is held: the header's blank line, then lines of 100 bytes with
-    // their CR LF, the last one shorter.
-    std::string body;
-    std::size_t held = 2;
-    while (hold_size + extra - held > 102) {
-      body += repeat("a", 98) + "\r\n";
-      held += 100;
-    }
-    body += repeat("b", hold_size + extra - held - 2) + "\r\n";
-    const std::string input = with_crlf(head + "From: a@b.jp\nContent-Type: text/plain; charset=us-ascii\n\n") + body +
-                              kanji + "\r\n\r\n" + std::string(separator_text) + "\r\n";
-    for (const std::size_t read_size : {std::size_t{0}, std::size_t{3}, std::size_t{1000}}) {
-      testing::scripted_source source(input, {read_size});
-      testing::scripted_sink sink;
-      line_reader reader(source);
-      line_writer mailbox(sink);
-      const conversion_result got = convert_export(reader, mailbox, {std::size_t{1} << 16, hold_size});
-      mailbox.flush();
-      EXPECT_EQ(got.message_count, 1);
-      const bool made_true = sink.written.find("X-Original-Content-Type") != std::string::npos;
-      EXPECT_EQ(made_true, extra == 0) << "held " << hold_size + extra << " bytes, reads of " << read_size;
-      EXPECT_NE(sink.written.find(body + kanji), std::string::npos) << "the body is copied whole";
+  const std::string label = "Content-Type: text/plain; charset=us-ascii\n";
+  const std::string multipart = "Content-Type: multipart/mixed; boundary=b\n\n--b\n" + label + "\n" +
+                                repeat(repeat("a", 98) + "\n", 80) + "--b\n" + label;
+  for (const std::string& start : {"From: a@b.jp\n" + label, "From: a@b.jp\n" + multipart}) {
+    for (const std::size_t extra : {std::size_t{0}, std::size_t{1}}) {
+      // What is held: the header's blank line, then lines of 100 bytes with
+      // their CR LF, the last one shorter.
+      std::string body;
+      std::size_t held = 2;
+      while (hold_size + extra - held > 102) {
+        body += repeat("a", 98) + "\r\n";
+        held += 100;
+      }
+      body += repeat("b", hold_size + extra - held - 2) + "\r\n";
+      const std::string input = with_crlf(head + start + "\n") + body + kanji + "\r\n--b--\r\n\r\n" + std::string(separator_text) + "\r\n";
+      for (const std::size_t read_size : {std::size_t{0}, std::size_t{3}, std::size_t{1000}}) {
+        testing::scripted_source source(input, {read_size});
+        testing::scripted_sink sink;
+        line_reader reader(source);
+        line_writer mailbox(sink);
+        const conversion_result got = convert_export(reader, mailbox, {std::size_t{1} << 16, hold_size});
+        mailbox.flush();
+        EXPECT_EQ(got.message_count, 1);
+        const bool made_true = sink.written.find("X-Original-Content-Type") != std::string::npos;
+        EXPECT_EQ(made_true, extra == 0) << "held " << hold_size + extra << " bytes, reads of " << read_size << ", "
+                                         << (start.size() > 100 ? "a part" : "a message");
+        EXPECT_NE(sink.written.find(body + kanji), std::string::npos) << "the body is copied whole";
+      }
     }
   }
 }
