@@ -333,10 +333,10 @@ void write_true_label(std::string_view header, const text_label& label, bool bod
 
 void write_true_charset(std::string_view header, const text_label& label, header_out& out) {
   const field_place& type = label.fields.content_type;
-  out.put(header.substr(0, type.begin));
+  if (type.begin > 0) out.put(header.substr(0, type.begin));
   put_new_content_type(header, label, out);
   put_original(header, type, out);
-  out.put(header.substr(type.end));
+  if (type.end < header.size()) out.put(header.substr(type.end));
 }
 
 bool may_be_multipart(std::string_view value) {
