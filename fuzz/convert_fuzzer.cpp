@@ -224,8 +224,22 @@ bool only_label_lines_added(const std::vector<std::string_view>& kept, const std
   return fits[0][0] != 0;
 }
 
+// The lines of `text`, each with its line end.
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t lf = text.find('\n', at);
+    const std::size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
+    lines.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  return lines;
+}
+
 // A message whose label was made true differs from the same message with
-// its label kept only in the header lines that the true label adds.
+// its label kept only in the lines that the true labels add: in its header,
+// and in the headers of a multipart message's body parts. Lines both have
+// at their start and at their end are passed over before the two are fitted.
 void check_labels(const pass_result& made, const pass_result& kept) {
   const std::vector<mailbox_message> made_messages = messages_of(made.mailbox);
   const std::vector<mailbox_message> kept_messages = messages_of(kept.mailbox);
@@ -235,9 +249,29 @@ void check_labels(const pass_result& made, const pass_result& kept) {
   for (std::size_t k = 0; k < made_messages.size(); ++k) {
     const mailbox_message& a = made_messages[k];
     const mailbox_message& b = kept_messages[k];
-    if (a.from_line != b.from_line || a.rest != b.rest) fail("a true label changed more than the header", k);
-    if (a.header == b.header || b.header.size() > 300) continue;
-    if (!only_label_lines_added(b.header, a.header)) fail("a true label changed header lines besides its own", k);
+    if (a.from_line != b.from_line) fail("a true label changed the From_ line", k);
+    if (a.header == b.header && a.rest == b.rest) continue;
+    std::vector<std::string_view> made_lines = a.header, kept_lines = b.header;
+    for (const std::string_view line : lines_of(a.rest)) made_lines.push_back(line);
+    for (const std::string_view line : lines_of(b.rest)) kept_lines.push_back(line);
+    std::size_t first = 0;
+    while (first < made_lines.size() && first < kept_lines.size() && made_lines[first] == kept_lines[first]) ++first;
+    std::size_t last = 0;
+    while (last < made_lines.size() - first && last < kept_lines.size() - first &&
+           made_lines[made_lines.size() - 1 - last] == kept_lines[kept_lines.size() - 1 - last]) {
+      ++last;
+    }
+    // A continuation line that both keep may follow a field that the labels changed: it stays in the fit.
+    const auto continues = [](const std::vector<std::string_view>& lines, std::size_t i) {
+      return i < lines.size() && (lines[i].starts_with(' ') || lines[i].starts_with('\t'));
+    };
+    while (first > 0 && (continues(made_lines, first) || continues(kept_lines, first))) --first;
+    const std::vector<std::string_view> made_middle(made_lines.begin() + static_cast<std::ptrdiff_t>(first),
+                                                    made_lines.end() - static_cast<std::ptrdiff_t>(last));
+    const std::vector<std::string_view> kept_middle(kept_lines.begin() + static_cast<std::ptrdiff_t>(first),
+                                                    kept_lines.end() - static_cast<std::ptrdiff_t>(last));
+    if (kept_middle.size() > 1000 || made_middle.size() > 1200) continue;
+    if (!only_label_lines_added(kept_middle, made_middle)) fail("a true label changed lines besides its own", k);
   }
 }
 // Calls `take` with texts of the export that a field's value or a field
