@@ -16,6 +16,8 @@ void header_hold::clear() {
   label_fields_ = label_fields{};
   label_place_ = nullptr;
   field_open_ = false;
+  field_count_ = 0;
+  present_ = 0;
 }
 
 inline void header_hold::close_field(std::size_t end) {
@@ -30,10 +32,12 @@ inline void header_hold::close_field(std::size_t end) {
 
 inline void header_hold::open_field(std::size_t line_at, field_name name, std::size_t value_at) {
   close_field(line_at);
+  ++field_count_;
+  present_ |= field_bit(name);
   // Only the fields the header is read for are kept, and of those that say
   // what its text is, the first.
   field_place* const place = label_fields_.place_for(name);
-  if (name == field_name::other || (label_fields::is_label_field(name) && place == nullptr)) return;
+  if (name >= field_name::to || (label_fields::is_label_field(name) && place == nullptr)) return;
   label_place_ = place;
   open_field_ = name;
   field_start_ = line_at;

@@ -49,6 +49,10 @@ public:
   // so far have not decided.
   std::string_view held() const { return {buffer_.get(), size_}; }
   std::size_t whole_lines_size() const { return whole_size_; }
+  // Whether the line held in part, as far as it is read, belongs to the
+  // header: a field line, or a continuation line after a line held. At the
+  // input's end, a line still undecided can no longer become a field line.
+  bool open_line_in_header() const { return header_line(); }
   // Whether a held line is one that the mailbox quotes.
   bool needs_quoting() const { return needs_quoting_; }
 
@@ -66,7 +70,14 @@ public:
 
   void clear();
 
+  // How many fields the whole lines held have, and whether one of them has
+  // the name given.
+  std::size_t field_count() const { return field_count_; }
+  bool has_field(field_name name) const { return (present_ & field_bit(name)) != 0; }
+
 private:
+  static constexpr unsigned field_bit(field_name name) { return 1u << static_cast<unsigned>(name); }
+
   // Whether the current line, as far as it is read, belongs to the header:
   // a field line, or a continuation line after a line held.
   bool header_line() const {
@@ -106,6 +117,8 @@ private:
   label_fields label_fields_;
   field_place* label_place_ = nullptr;  // where the open field is noted, when it says what the text is
   bool field_open_ = false;
+  std::size_t field_count_ = 0;  // fields opened
+  unsigned present_ = 0;         // field_bit() of each name opened
 };
 
 }  // namespace cabinet2mbox

@@ -2,6 +2,7 @@
 #include "conversion/mail_converter.h"
 
 #include "conversion/header_lines.h"
+#include "mail_header/encoded_words.h"
 #include "mail_header/from_line.h"
 
 namespace cabinet2mbox {
@@ -9,16 +10,24 @@ namespace cabinet2mbox {
 void mail_converter::release_header(header_end end) {
   const std::string_view held = hold_.held();
   const std::string_view header = held.substr(0, hold_.whole_lines_size());
-  // A message whose first line is neither a field line nor blank has no
-  // header: fields put in front of it would make its first lines a header.
-  // Nor is a header given a label when its fields are not whole: one cut by
-  // the hold's bound, or one that the input ends inside a line of. A header
-  // of 7-bit text is held with the body until the message's text shows what
-  // it is; its label is read only then, if at all.
+  // A text begins with a mail header when its first line is a field line
+  // and the field lines that follow it end at a blank line, at the hold's
+  // bound or at the end of the message; otherwise all of it is body text.
+  if (end == header_end::other_line || (end == header_end::blank_line && header.empty()) ||
+      (end == header_end::input_end && held.empty())) {
+    write_headerless_start(end == header_end::blank_line);
+    return;
+  }
+  // A header is given a label, and fields that it lacks, only when its
+  // fields are whole: not when it is cut by the hold's bound, nor when the
+  // input ends inside a line of it. A header of 7-bit text is held with the
+  // body until the message's text shows what it is; its label is read only
+  // then, if at all.
   bool hold_message = false;
   bool make_true = false;
-  const bool header_whole = end != header_end::too_long && !(end == header_end::input_end && header.size() < held.size());
-  if (labels_ == charset_labels::made_true && (end == header_end::blank_line || !header.empty()) && header_whole) {
+  const bool header_whole = end != header_end::too_long && header.size() == held.size();
+  fill_header_ = labels_ == charset_labels::made_true && header_whole;
+  if (fill_header_) {
     if (parts_.begin(header, hold_.label_fields_held())) {
       // A multipart body: its parts are labelled, each on its own.
     } else if (holds_8bit(header)) {
@@ -41,6 +50,62 @@ void mail_converter::release_header(header_end end) {
   // it. The held header is kept while the message is held.
   if (header.size() < held.size()) copy(first_piece(held.data() + header.size(), held.size() - header.size()));
   if (!message_hold_.holding()) hold_.clear();
+}
+
+void mail_converter::write_headerless_start(bool blank_line_first) {
+  char from_line[from_line_capacity];
+  writer_.write_text({from_line, header_fields{}.from_line(block_, from_line)});
+  // The header made from the block ends at a blank line: the text's own
+  // when it begins with one, else one more.
+  if (labels_ == charset_labels::made_true) {
+    header_lines out(writer_, false);
+    write_block_fields(out, false, true);
+    out.put(mime_version_line);
+    out.put(true_type_line);
+    out.put(true_encoding_line);
+    if (!blank_line_first) writer_.write_line_end();
+  }
+  // What was held as if it were a header is body text, then the start of a
+  // line still undecided.
+  const std::string_view held = hold_.held();
+  const std::string_view lines = held.substr(0, hold_.whole_lines_size());
+  header_lines(writer_, hold_.needs_quoting()).put(lines);
+  if (lines.size() < held.size()) copy(first_piece(held.data() + lines.size(), held.size() - lines.size()));
+  hold_.clear();
+}
+
+void mail_converter::write_block_fields(header_out& out, bool only_missing, bool label_made_true) {
+  std::size_t added = 0;
+  const auto wanted = [&](field_name name) { return !only_missing || !hold_.has_field(name); };
+  const auto given = [](std::optional<std::string_view> value) {
+    return value && value->find_first_not_of(" \t") != std::string_view::npos;
+  };
+  if (wanted(field_name::from) && given(block_.sender_line())) {
+    write_mailbox_field("From", block_.sender_line(), out);
+    ++added;
+  }
+  if (wanted(field_name::to) && given(block_.recipients())) {
+    write_mailbox_field("To", *block_.recipients(), out);
+    ++added;
+  }
+  if (wanted(field_name::cc) && given(block_.copies())) {
+    write_mailbox_field("Cc", *block_.copies(), out);
+    ++added;
+  }
+  if (wanted(field_name::subject) && given(block_.subject())) {
+    write_text_field("Subject", *block_.subject(), out);
+    ++added;
+  }
+  if (wanted(field_name::date)) {
+    if (const std::optional<std::int64_t> date = block_.date()) added += write_date_field(*date, export_block::date_offset, out);
+  }
+  // Every reader splits the mailbox where a From_ line is followed by two
+  // header fields at least: a header of fewer gets the default made
+  // explicit. A true label adds one at least.
+  if (only_missing && !label_made_true && hold_.field_count() + added < 2) {
+    out.put(hold_.has_field(field_name::mime_version) ? "Content-Type: text/plain; charset=us-ascii\r\n"
+                                                       : mime_version_line);
+  }
 }
 
 void mail_converter::decide(bool body_8bit, std::string_view held) {
@@ -67,6 +132,7 @@ void mail_converter::write_message_start(bool make_label_true, bool body_8bit, s
   } else {
     out.put(header);
   }
+  if (fill_header_) write_block_fields(out, true, make_label_true);
   if (!held.empty()) writer_.write_unquoted(held);
 }
 
@@ -80,7 +146,13 @@ void mail_converter::copy_run_deciding(const indexed_view& bytes, std::size_t ru
 }
 
 void mail_converter::finish() {
-  if (state_ == converter_state::hold_header) release_header(header_end::input_end);
+  if (state_ == converter_state::hold_header) {
+    // The input ends inside a line held in part. After field lines, that is
+    // where the message ends: the header is cut there. A first line that
+    // has not shown itself a field line is none.
+    const bool other_line = hold_.whole_lines_size() == 0 && !hold_.held().empty() && !hold_.open_line_in_header();
+    release_header(other_line ? header_end::other_line : header_end::input_end);
+  }
   end_message();
   writer_.finish();
   switch (state_) {

@@ -158,6 +158,16 @@ private:
   // Writes the From_ line and the header, or holds the message when its
   // label's truth is not yet known (see charset_label.h).
   void release_header(header_end end);
+  // Writes the From_ line of a text that has no mail header, from the
+  // export's block, and a header made from the block; what was held is body
+  // text. `blank_line_first`: the text begins with a blank line, which ends
+  // the new header.
+  void write_headerless_start(bool blank_line_first);
+  // Writes the fields that the export's block gives: From, To, Cc, Subject
+  // and Date, each where the block has it; `only_missing`: those the held
+  // header lacks, and what a header of fewer than two fields needs unless
+  // `label_made_true` has given it more.
+  void write_block_fields(header_out& out, bool only_missing, bool label_made_true);
   // Writes the From_ line and the held header, its label made true or not
   // (`body_8bit`: its body has a byte of 0x80 or above), then `held`, what
   // the message has held; from now on the mailbox is written.
@@ -221,6 +231,7 @@ private:
   multipart_body parts_;  // a multipart message's body parts
   text_label label_{};
   bool label_read_ = false;  // label_ is the held header's
+  bool fill_header_ = false;  // the held header is whole: it gets the fields it lacks
   converter_state state_ = converter_state::seek_message;
   std::int64_t message_count_ = 0;
   bool utf8_marker_seen_ = false;

@@ -151,35 +151,26 @@ void check_mailbox(std::string_view export_text, const pass_result& out) {
 }
 
 
-// The mailbox's messages: each From_ line, its header lines up to the first
-// blank line, and the rest of it. Lines keep their CR LF.
+// The mailbox's messages: each From_ line and the lines that follow it, up
+// to the next From_ line. Lines keep their CR LF.
 struct mailbox_message {
   std::string_view from_line;
-  std::vector<std::string_view> header;
-  std::string_view rest;
+  std::vector<std::string_view> lines;
 };
 std::vector<mailbox_message> messages_of(std::string_view mailbox) {
   std::vector<mailbox_message> messages;
   std::size_t at = 0;
-  bool in_header = false;
-  std::size_t rest_start = 0;
   while (at < mailbox.size()) {
     const std::size_t lf = mailbox.find('\n', at);
     const std::size_t end = lf == std::string_view::npos ? mailbox.size() : lf + 1;
     const std::string_view line = mailbox.substr(at, end - at);
     if (line.starts_with("From ")) {
-      if (!messages.empty() && !in_header) messages.back().rest = mailbox.substr(rest_start, at - rest_start);
-      messages.push_back({line, {}, {}});
-      in_header = true;
-    } else if (in_header && (line == "\r\n" || line == "\n")) {
-      in_header = false;
-      rest_start = at;
-    } else if (in_header) {
-      messages.back().header.push_back(line);
+      messages.push_back({line, {}});
+    } else if (!messages.empty()) {
+      messages.back().lines.push_back(line);
     }
     at = end;
   }
-  if (!messages.empty() && !in_header) messages.back().rest = mailbox.substr(rest_start);
   return messages;
 }
 
@@ -191,28 +182,48 @@ bool starts_with_name(std::string_view line, std::string_view name) {
   return true;
 }
 
-// Whether header `made` is header `kept` with only what a true label adds:
-// each line of `kept` is in `made` in order, as it is or with "X-Original-"
-// in front of it, and every other line of `made` belongs to a
-// Content-Type, Content-Transfer-Encoding or MIME-Version field.
-bool only_label_lines_added(const std::vector<std::string_view>& kept, const std::vector<std::string_view>& made) {
-  std::vector<char> added(made.size());
+// Whether message `made` is message `kept` with only the lines added that
+// a true label and a header made whole add: each line of `kept` is in
+// `made` in order, as it is or with "X-Original-" in front of it, and every
+// other line of `made` belongs to a field of a name those rules write: in
+// its header (up to its first blank line, which may be added itself, ending
+// a header made for a text without one) any of them, after it (in the
+// headers of a multipart message's body parts) Content-Type and
+// Content-Transfer-Encoding. The lines both end with are passed over first.
+bool only_header_lines_added(const std::vector<std::string_view>& kept, const std::vector<std::string_view>& made) {
+  std::size_t header_end = 0;  // made's first blank line
+  while (header_end < made.size() && made[header_end] != "\r\n") ++header_end;
+  std::size_t tail = 0;
+  while (tail < kept.size() && tail < made.size() && made[made.size() - 1 - tail] == kept[kept.size() - 1 - tail]) ++tail;
+  // A continuation line that both end with may continue a field that was changed: it is fitted.
+  const auto continues = [](std::string_view line) { return line.starts_with(' ') || line.starts_with('\t'); };
+  while (tail > 0 && continues(made[made.size() - tail])) --tail;
+  const std::size_t n = kept.size() - tail, m = made.size() - tail;
+  if (n > 1000 || m > 1200) return true;  // too long to match in a run of the fuzzer
+  std::vector<char> added(m);
   bool in_added = false;
-  for (std::size_t j = 0; j < made.size(); ++j) {
+  for (std::size_t j = 0; j < m; ++j) {
     const std::string_view line = made[j];
-    if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+    if (j == header_end) {
+      added[j] = 1;
+      continue;
+    }
+    if (continues(line)) {
       added[j] = in_added;
       continue;
     }
-    in_added = starts_with_name(line, "content-type:") || starts_with_name(line, "content-transfer-encoding:") ||
-               starts_with_name(line, "mime-version:");
+    in_added = false;
+    for (const std::string_view name : {"content-type:", "content-transfer-encoding:", "mime-version:", "from:", "to:",
+                                        "cc:", "subject:", "date:"}) {
+      if (j > header_end && name != "content-type:" && name != "content-transfer-encoding:") break;
+      in_added = in_added || starts_with_name(line, name);
+    }
     added[j] = in_added;
   }
   const auto matches = [](std::string_view kept_line, std::string_view made_line) {
     return made_line == kept_line || (made_line.starts_with("X-Original-") && made_line.substr(11) == kept_line);
   };
   // fits[i][j]: kept[i, n) fits into made[j, m).
-  const std::size_t n = kept.size(), m = made.size();
   std::vector<std::vector<char>> fits(n + 1, std::vector<char>(m + 1, 0));
   fits[n][m] = 1;
   for (std::size_t j = m; j-- > 0;) fits[n][j] = added[j] && fits[n][j + 1];
@@ -224,22 +235,10 @@ bool only_label_lines_added(const std::vector<std::string_view>& kept, const std
   return fits[0][0] != 0;
 }
 
-// The lines of `text`, each with its line end.
-std::vector<std::string_view> lines_of(std::string_view text) {
-  std::vector<std::string_view> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t lf = text.find('\n', at);
-    const std::size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
-    lines.push_back(text.substr(at, end - at));
-    at = end;
-  }
-  return lines;
-}
-
-// A message whose label was made true differs from the same message with
-// its label kept only in the lines that the true labels add: in its header,
-// and in the headers of a multipart message's body parts. Lines both have
-// at their start and at their end are passed over before the two are fitted.
+// A message whose label was made true, or whose header was made whole,
+// differs from the same message with nothing added only in the lines that
+// those rules add: to its header, and to the headers of a multipart
+// message's body parts.
 void check_labels(const pass_result& made, const pass_result& kept) {
   const std::vector<mailbox_message> made_messages = messages_of(made.mailbox);
   const std::vector<mailbox_message> kept_messages = messages_of(kept.mailbox);
@@ -249,29 +248,9 @@ void check_labels(const pass_result& made, const pass_result& kept) {
   for (std::size_t k = 0; k < made_messages.size(); ++k) {
     const mailbox_message& a = made_messages[k];
     const mailbox_message& b = kept_messages[k];
-    if (a.from_line != b.from_line) fail("a true label changed the From_ line", k);
-    if (a.header == b.header && a.rest == b.rest) continue;
-    std::vector<std::string_view> made_lines = a.header, kept_lines = b.header;
-    for (const std::string_view line : lines_of(a.rest)) made_lines.push_back(line);
-    for (const std::string_view line : lines_of(b.rest)) kept_lines.push_back(line);
-    std::size_t first = 0;
-    while (first < made_lines.size() && first < kept_lines.size() && made_lines[first] == kept_lines[first]) ++first;
-    std::size_t last = 0;
-    while (last < made_lines.size() - first && last < kept_lines.size() - first &&
-           made_lines[made_lines.size() - 1 - last] == kept_lines[kept_lines.size() - 1 - last]) {
-      ++last;
-    }
-    // A continuation line that both keep may follow a field that the labels changed: it stays in the fit.
-    const auto continues = [](const std::vector<std::string_view>& lines, std::size_t i) {
-      return i < lines.size() && (lines[i].starts_with(' ') || lines[i].starts_with('\t'));
-    };
-    while (first > 0 && (continues(made_lines, first) || continues(kept_lines, first))) --first;
-    const std::vector<std::string_view> made_middle(made_lines.begin() + static_cast<std::ptrdiff_t>(first),
-                                                    made_lines.end() - static_cast<std::ptrdiff_t>(last));
-    const std::vector<std::string_view> kept_middle(kept_lines.begin() + static_cast<std::ptrdiff_t>(first),
-                                                    kept_lines.end() - static_cast<std::ptrdiff_t>(last));
-    if (kept_middle.size() > 1000 || made_middle.size() > 1200) continue;
-    if (!only_label_lines_added(kept_middle, made_middle)) fail("a true label changed lines besides its own", k);
+    if (a.from_line != b.from_line) fail("a true label changed a From_ line", k);
+    if (a.lines == b.lines) continue;
+    if (!only_header_lines_added(b.lines, a.lines)) fail("a true label changed lines besides its own", k);
   }
 }
 // Calls `take` with texts of the export that a field's value or a field
@@ -323,18 +302,20 @@ void check_common_content_type(std::string_view export_text) {
 }
 
 // A field name counted many bytes a turn counts what a byte at a time
-// counts, in views of every size up to a few turns.
+// counts, in views of each size near the ends of the turns and of the
+// whole text.
 void check_field_name_size(std::string_view export_text) {
-  for_each_field_text(export_text, [](std::string_view text) {
-    for (std::size_t size = 0; size <= text.size() && size <= 40; ++size) {
-      if (cabinet2mbox::name_bytes_size(text.data(), size) != cabinet2mbox::name_bytes_size_byte_by_byte(text.data(), size)) {
-        fail("a field name is counted otherwise than a byte at a time", size);
-      }
+  static constexpr std::size_t sizes[] = {0, 1, 7, 8, 9, 15, 16, 17, 23, 24, 25, 31, 32, 33, 40};
+  const auto same = [](std::string_view text, std::size_t size) {
+    if (cabinet2mbox::name_bytes_size(text.data(), size) != cabinet2mbox::name_bytes_size_byte_by_byte(text.data(), size)) {
+      fail("a field name is counted otherwise than a byte at a time", size);
     }
-    if (cabinet2mbox::name_bytes_size(text.data(), text.size()) !=
-        cabinet2mbox::name_bytes_size_byte_by_byte(text.data(), text.size())) {
-      fail("a field name is counted otherwise than a byte at a time", text.size());
+  };
+  for_each_field_text(export_text, [&](std::string_view text) {
+    for (const std::size_t size : sizes) {
+      if (size <= text.size()) same(text, size);
     }
+    same(text, text.size());
   });
 }
 

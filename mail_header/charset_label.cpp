@@ -240,7 +240,7 @@ bool encoding_changes(const text_label& label, bool body_8bit) {
 }
 
 constexpr std::string_view original_prefix = "X-Original-";
-constexpr std::string_view new_encoding_line = "Content-Transfer-Encoding: 8bit\r\n";
+constexpr std::string_view new_encoding_line = true_encoding_line;
 
 // The field again, all its lines as they are, its name prefixed with "X-Original-".
 void put_original(std::string_view header, const field_place& field, header_out& out) {
@@ -252,7 +252,7 @@ void put_original(std::string_view header, const field_place& field, header_out&
 void put_new_content_type(std::string_view header, const text_label& label, header_out& out) {
   const field_place& field = label.fields.content_type;
   if (!label.has_type) {
-    out.put("Content-Type: text/plain; charset=Shift_JIS\r\n");
+    out.put(true_type_line);
     return;
   }
   out.put("Content-Type:");
@@ -326,8 +326,8 @@ void write_true_label(std::string_view header, const text_label& label, bool bod
   }
   copy_to(header.size());
   if (type.found()) return;
-  if (!label.fields.mime_version && scope == label_scope::message) out.put("MIME-Version: 1.0\r\n");
-  out.put("Content-Type: text/plain; charset=Shift_JIS\r\n");
+  if (!label.fields.mime_version && scope == label_scope::message) out.put(mime_version_line);
+  out.put(true_type_line);
   if (new_encoding) out.put(new_encoding_line);
 }
 

@@ -54,6 +54,9 @@ struct label_fields {
       case field_name::from:
       case field_name::date:
       case field_name::received:
+      case field_name::to:
+      case field_name::cc:
+      case field_name::subject:
       case field_name::other:
         return nullptr;
     }
@@ -114,6 +117,12 @@ text_label label_of(std::string_view header, const label_fields& fields);
 // must equal on every input (it reads the common "text/plain;
 // charset=TOKEN" at once).
 text_label label_of_in_full(std::string_view header, const label_fields& fields);
+
+// The lines of a true label made whole, as a header without a Content-Type
+// gets them at its end.
+inline constexpr std::string_view mime_version_line = "MIME-Version: 1.0\r\n";
+inline constexpr std::string_view true_type_line = "Content-Type: text/plain; charset=Shift_JIS\r\n";
+inline constexpr std::string_view true_encoding_line = "Content-Transfer-Encoding: 8bit\r\n";
 
 // Takes the relabelled header in pieces. In order, the pieces make the whole
 // header, whole CR LF lines; a piece is a span of the original header or text

@@ -17,10 +17,16 @@ constexpr std::string_view date_labels[] = {"\x93\xfa\x95\x74", "\x8e\xf3\x90\x4
 // 差出人, 送信者 (sender), 発信者 (originator).
 constexpr std::string_view sender_labels[] = {"\x8d\xb7\x8f\x6f\x90\x6c", "\x91\x97\x90\x4d\x8e\xd2",
                                               "\x94\xad\x90\x4d\x8e\xd2"};
-constexpr int japan_offset = 9 * 3600;
+constexpr int japan_offset = export_block::date_offset;
 
-enum class label_kind { date, sender, other };
+// 宛先 (addressee), 受信者 (recipient).
+constexpr std::string_view recipient_labels[] = {"\x88\xb6\x90\xe6", "\x8e\xf3\x90\x4d\x8e\xd2"};
+// 同報 (copies to).
+constexpr std::string_view copy_labels[] = {"\x93\xaf\x95\xf1"};
+// 件名 (subject), 題名 (title).
+constexpr std::string_view subject_labels[] = {"\x8c\x8f\x96\xbc", "\x91\xe8\x96\xbc"};
 
+enum class label_kind { date, sender, recipients, copies, subject, other };
 
 template <std::size_t count>
 bool is_one_of(std::string_view label, const std::string_view (&labels)[count]) {
@@ -59,6 +65,9 @@ label_kind label_of(std::string_view line, std::string_view& value) {
   value = {p, static_cast<std::size_t>(end - p)};
   if (is_one_of(label, date_labels) || is_name(label, "date")) return label_kind::date;
   if (is_one_of(label, sender_labels) || is_name(label, "from")) return label_kind::sender;
+  if (is_one_of(label, recipient_labels) || is_name(label, "to")) return label_kind::recipients;
+  if (is_one_of(label, copy_labels) || is_name(label, "cc")) return label_kind::copies;
+  if (is_one_of(label, subject_labels) || is_name(label, "subject")) return label_kind::subject;
   return label_kind::other;
 }
 
@@ -149,9 +158,25 @@ void export_block::take_line(std::string_view first_piece) {
     case label_kind::sender:
       keep(senders_, value, false);
       return;
+    case label_kind::recipients:
+      recipients_.keep_first(value);
+      return;
+    case label_kind::copies:
+      copies_.keep_first(value);
+      return;
+    case label_kind::subject:
+      subject_.keep_first(value);
+      return;
     case label_kind::other:
       return;
   }
+}
+
+void export_block::first_value::keep_first(std::string_view value) {
+  if (found) return;
+  found = true;
+  size = value.size();
+  if (size > 0) std::memcpy(text, value.data(), size);
 }
 
 void export_block::keep(kept_values& values, std::string_view value, bool is_date) {
@@ -175,6 +200,7 @@ void export_block::read(kept_values& values, bool is_date) {
       const std::string_view address = block_address(value);
       if (!address.empty()) std::memcpy(values.address, address.data(), address.size());
       values.address_size = address.size();
+      values.giver = values.read;
     }
   }
 }
@@ -187,6 +213,12 @@ std::optional<std::int64_t> export_block::date() const {
 std::string_view export_block::sender() const {
   read(senders_, false);
   return {senders_.address, senders_.address_size};
+}
+
+std::string_view export_block::sender_line() const {
+  read(senders_, false);
+  if (senders_.address_size == 0) return {};
+  return {senders_.text[senders_.giver], senders_.sizes[senders_.giver]};
 }
 
 }  // namespace cabinet2mbox

@@ -35,14 +35,26 @@ public:
   void clear() {
     dates_.clear();
     senders_.clear();
+    recipients_.found = copies_.found = subject_.found = false;
   }
 
   // The date in seconds since 1970-01-01 00:00:00 UTC, if a line gave one.
   std::optional<std::int64_t> date() const;
   // The sender's address, empty if no line gave one.
   std::string_view sender() const;
+  // The value of the line that gave the sender's address, as written: the
+  // display name and all.
+  std::string_view sender_line() const;
+  // The values of the first line labeled 宛先, 受信者 or To (the
+  // recipients), Cc or 同報 (the copies), and 件名, 題名 or Subject, as
+  // written; nothing when the block has no such line.
+  std::optional<std::string_view> recipients() const { return recipients_.value(); }
+  std::optional<std::string_view> copies() const { return copies_.value(); }
+  std::optional<std::string_view> subject() const { return subject_.value(); }
 
   static constexpr std::size_t kept_lines = 2;
+  // The block's dates are Japan time: seconds east of UTC.
+  static constexpr int date_offset = 9 * 3600;
 
 private:
   // Values of lines of one kind, kept until they are read, and what the
@@ -55,6 +67,7 @@ private:
     std::optional<std::int64_t> date;
     char address[254];
     std::size_t address_size = 0;
+    std::size_t giver = 0;  // the line that gave the address
 
     void clear() {
       count = 0;
@@ -67,8 +80,24 @@ private:
   void keep(kept_values& values, std::string_view value, bool is_date);
   static void read(kept_values& values, bool is_date);
 
+  // The first line's value of a kind read as it is written.
+  struct first_value {
+    char text[max_piece_size];
+    std::size_t size = 0;
+    bool found = false;
+
+    void keep_first(std::string_view value);
+    std::optional<std::string_view> value() const {
+      if (!found) return std::nullopt;
+      return std::string_view(text, size);
+    }
+  };
+
   mutable kept_values dates_;
   mutable kept_values senders_;
+  first_value recipients_;
+  first_value copies_;
+  first_value subject_;
 };
 
 }  // namespace cabinet2mbox

@@ -141,8 +141,9 @@ private:
   std::size_t name_size_ = 0;
 };
 
-// The fields a header is read for: those its From_ line is made from, and
-// those that say what its text is (charset_label.h).
+// The fields a header is read for: those its From_ line is made from,
+// those that say what its text is (charset_label.h), and those the export's
+// block gives a header that lacks them.
 enum class field_name {
   return_path,
   sender,
@@ -152,12 +153,19 @@ enum class field_name {
   content_type,
   content_transfer_encoding,
   mime_version,
+  to,
+  cc,
+  subject,
   other
 };
 
 // Which of them a field's name is, in any case.
 inline field_name field_name_of(std::string_view name) {
   switch (name.size()) {
+    case 2:
+      return is_name(name, "to") ? field_name::to : is_name(name, "cc") ? field_name::cc : field_name::other;
+    case 7:
+      return is_name(name, "subject") ? field_name::subject : field_name::other;
     case 4:
       return is_name(name, "from") ? field_name::from : is_name(name, "date") ? field_name::date : field_name::other;
     case 6:

@@ -27,6 +27,9 @@ void header_fields::add(field_name name, std::string_view value) {
     case field_name::content_type:
     case field_name::content_transfer_encoding:
     case field_name::mime_version:
+    case field_name::to:
+    case field_name::cc:
+    case field_name::subject:
     case field_name::other:
       return;
   }

@@ -32,6 +32,7 @@ const std::string marker = std::string(message_marker_text) + "\n";
 const std::string sep = std::string(separator_text) + "\n";
 const std::string from = std::string(placeholder_from_line);
 const std::string head = marker + "date\nsubject\n\n";  // marker, export header block, its blank line
+const std::string mime_fields = "MIME-Version: 1.0\nContent-Type: text/plain; charset=Shift_JIS\nContent-Transfer-Encoding: 8bit\n";
 
 struct conversion_case {
   const char* name;
@@ -55,13 +56,27 @@ const std::vector<conversion_case>& cases() {
   };
   const std::string from_a = "From a@b.jp Thu Jan  1 00:00:00 1970 +0000\n";
   const std::string kanji = "\x8a\xbf\x8e\x9a";  // 漢字
-  const std::string mime_fields = "MIME-Version: 1.0\nContent-Type: text/plain; charset=Shift_JIS\nContent-Transfer-Encoding: 8bit\n";
-  const std::string mixed = "Content-Type: multipart/mixed; boundary=b\n";
+  // A text without a mail header gets one, made from the export's block;
+  // from a block without the labels it reads, it holds the label alone.
+  const std::string made = from + mime_fields + "\n";
+  // A header of one field gets a second: the default made explicit.
+  const std::string two = "MIME-Version: 1.0\n";
+  // A block with each label the header takes fields from: 差出人 (sender),
+  // 宛先 (to), Cc, 件名 (subject), 日付 (date); and the fields it gives.
+  const std::string block = marker +
+                            "\x8d\xb7\x8fo\x90l: \x8eR\x93" "c \x91\xbe\x98Y <taro@example.jp>\n\x88\xb6\x90\xe6: hanako@example.ne.jp\n"
+                            "Cc: jiro@example.jp\n\x8c\x8f\x96\xbc: \x89\xef\x8b" "c\x82\xcc\x8c\x8f\n\x93\xfa\x95t: 2003/04/05 10:23\n";
+  const std::string block_fields =
+      "From: =?Shift_JIS?B?jlKTYyCRvphZ?= <taro@example.jp>\nTo: hanako@example.ne.jp\nCc: jiro@example.jp\n"
+      "Subject: =?Shift_JIS?B?ie+LY4LMjI8=?=\n";
+  const std::string honbun = "\x96{\x95\xb6\x82\xc5\x82\xb7";  // 本文です
+  // A multipart header of two fields, which needs none added.
+  const std::string mixed = "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n";
   const std::string part_fields = "Content-Type: text/plain; charset=Shift_JIS\nContent-Transfer-Encoding: 8bit\n";
   // `depth` multiparts, each the only part of the one around it, the last
   // with one text part of Shift_JIS text whose header is `part_header`.
   const auto nested = [&](int depth, const std::string& part_header) {
-    std::string out = "Content-Type: multipart/mixed; boundary=b1\n\n";
+    std::string out = "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b1\n\n";
     for (int level = 1; level < depth; ++level) {
       out += "--b" + std::to_string(level) + "\nContent-Type: multipart/mixed; boundary=b" + std::to_string(level + 1) + "\n\n";
     }
@@ -72,65 +87,65 @@ const std::vector<conversion_case>& cases() {
   static const std::vector<conversion_case> table = {
       {"empty input", "", "", 0},
       {"no marker line", "text\n\nmore\n" + sep, "", 0},
-      {"one message", "before\n" + head + "l1\nl2\nl3\n\n" + sep + "after\n", from + "l1\nl2\nl3\n\n", 1},
-      {"two messages", head + "a\n\n" + sep + head + "b\n\n" + sep, from + "a\n\n" + from + "b\n\n", 2},
+      {"one message", "before\n" + head + "l1\nl2\nl3\n\n" + sep + "after\n", made + "l1\nl2\nl3\n\n", 1},
+      {"two messages", head + "a\n\n" + sep + head + "b\n\n" + sep, made + "a\n\n" + made + "b\n\n", 2},
       {"every state and each way out of it",
-       "x\n" + marker + marker + "\n" + sep + "\n\ny\n\n" + sep + "z\n", from + sep + "\n\ny\n\n", 1},
+       "x\n" + marker + marker + "\n" + sep + "\n\ny\n\n" + sep + "z\n", made + sep + "\n\ny\n\n", 1},
       {"separator without a blank line before it is a message line", head + "a\n" + sep + "b\n\n" + sep,
-       from + "a\n" + sep + "b\n\n", 1},
-      {"blank run before the separator", head + "a\n\n\n\n" + sep, from + "a\n\n\n\n", 1},
-      {"blank lines inside the message", head + "a\n\nb\n\n\nc\n\n" + sep, from + "a\n\nb\n\n\nc\n\n", 1},
+       made + "a\n" + sep + "b\n\n", 1},
+      {"blank run before the separator", head + "a\n\n\n\n" + sep, made + "a\n\n\n\n", 1},
+      {"blank lines inside the message", head + "a\n\nb\n\n\nc\n\n" + sep, made + "a\n\nb\n\n\nc\n\n", 1},
       // A message the input ends inside is not counted, but ends as every
       // message does: its last line gets its line end, then one blank line.
-      {"input ends in the message after a blank line: that is its last", head + "a\n\n", from + "a\n\n", 0},
+      {"input ends in the message after a blank line: that is its last", head + "a\n\n", made + "a\n\n", 0},
       {"input ends in the header block", head.substr(0, head.size() - 1), "", 0},
-      {"input ends after the header block", head, from + "\n", 0},
-      {"input ends after a message line", head + "a\n", from + "a\n\n", 0},
+      {"input ends after the header block", head, made + "\n", 0},
+      {"input ends after a message line", head + "a\n", made + "a\n\n", 0},
       // The separator without its line end, where nothing can follow it.
       {"separator at the input's end closes its message", head + "a\n\n" + std::string(separator_text),
-       from + "a\n\n", 1},
+       made + "a\n\n", 1},
       {"separator before 0x1A closes its message", head + "a\n\n" + std::string(separator_text) + "\x1a" + head + "b\n",
-       from + "a\n\n", 1},
+       made + "a\n\n", 1},
       {"separator at the end after a message line is a message line", head + "a\n" + std::string(separator_text),
-       from + "a\n" + sep + "\n", 0},
+       made + "a\n" + sep + "\n", 0},
       {"separator at the end right after the header block is a message line", head + std::string(separator_text),
-       from + sep + "\n", 0},
+       made + sep + "\n", 0},
       {"80 hyphens and a lone CR at the end are a message line", head + "a\n\n" + std::string(separator_text) + "\r",
-       from + "a\n\n" + std::string(separator_text) + "\r\n\n", 0},
+       made + "a\n\n" + std::string(separator_text) + "\r\n\n", 0},
       {"marker among the message lines is copied", head + "a\n" + marker + "b\n\n" + sep,
-       from + "a\n" + marker + "b\n\n", 1},
-      {"marker inside the header block is skipped with it", marker + "h\n" + head + "a\n\n" + sep, from + "a\n\n", 1},
+       made + "a\n" + marker + "b\n\n", 1},
+      {"marker inside the header block is skipped with it", marker + "h\n" + head + "a\n\n" + sep, made + "a\n\n", 1},
       {"marker with a trailing space", std::string(message_marker_text) + " \nh\n\na\n\n" + sep, "", 0},
       {"separators of 79 and 81 hyphens", head + "a\n\n" + repeat("-", 79) + "\n\n" + repeat("-", 81) + "\n\n" + sep,
-       from + "a\n\n" + repeat("-", 79) + "\n\n" + repeat("-", 81) + "\n\n", 1},
-      {"two blank lines after the header block", head + "\n" + sep, from + "\n", 1},
+       made + "a\n\n" + repeat("-", 79) + "\n\n" + repeat("-", 81) + "\n\n", 1},
+      {"two blank lines after the header block", head + "\n" + sep, from + mime_fields + "\n", 1},
       {"separator right after the header block is a message line", head + sep + "a\n\n" + sep + head + "b\n\n" + sep,
-       from + sep + "a\n\n" + from + "b\n\n", 2},
+       made + sep + "a\n\n" + made + "b\n\n", 2},
       {"NUL bytes are copied with the rest of the line", head + std::string("a\0b\nc\n\n", 7) + sep,
-       from + std::string("a\0b\nc\n\n", 7), 1},
-      {"lone CR stays in the line", head + "a\rb\n\n" + sep, from + "a\rb\n\n", 1},
-      {"last line without line end", head + "a\nb", from + "a\nb\n\n", 0},
-      {"0x1A ends the export", head + "a\n\n" + sep + head + "b\x1a\n\n" + sep, from + "a\n\n" + from + "b\n\n", 1},
+       made + std::string("a\0b\nc\n\n", 7), 1},
+      {"lone CR stays in the line", head + "a\rb\n\n" + sep, made + "a\rb\n\n", 1},
+      {"last line without line end", head + "a\nb", made + "a\nb\n\n", 0},
+      {"0x1A ends the export", head + "a\n\n" + sep + head + "b\x1a\n\n" + sep, made + "a\n\n" + made + "b\n\n", 1},
       // Lines that a mailbox reader would take for a message boundary get one more '>'.
       {"From quoting",
        head + "From here\n>From there\n>>From x\nFrom\n>From\n From x\nFROM x\nFrom:x\n> From x\nFrom \n\nFrom y\n\n" +
            sep,
-       from + ">From here\n>>From there\n>>>From x\nFrom\n>From\n From x\nFROM x\nFrom:x\n> From x\n>From \n\n>From y\n\n",
+       made + ">From here\n>>From there\n>>>From x\nFrom\n>From\n From x\nFROM x\nFrom:x\n> From x\n>From \n\n>From y\n\n",
        1},
-      {"From lines in the header block are not written", marker + "From x\n\na\n\n" + sep, from + "a\n\n", 1},
+      {"From lines in the header block are not written", marker + "From x\n\na\n\n" + sep, made + "a\n\n", 1},
       // The mail's own header gives the From_ line; it is held until it ends.
       {"a header ends at a blank line",
        head + "From: a@b.jp\nDate: 5 Apr 2003 01:23:45\n\nbody\n\n" + sep,
        "From a@b.jp Sat Apr  5 01:23:45 2003 +0000\nFrom: a@b.jp\nDate: 5 Apr 2003 01:23:45\n\nbody\n\n", 1},
-      {"a header ends at a line that is no field", head + "From: a@b.jp\nno field\nX: y\n\n" + sep,
-       from_a + "From: a@b.jp\nno field\nX: y\n\n", 1},
+      {"field lines that run into body text are body text", head + "From: a@b.jp\nno field\nX: y\n\n" + sep,
+       made + "From: a@b.jp\nno field\nX: y\n\n", 1},
       {"a header ends with the input", head + "From: a@b.jp\nSubject: x", from_a + "From: a@b.jp\nSubject: x\n\n", 0},
-      {"a header ends at the separator", head + "From: a@b.jp\n" + sep + "b\n\n" + sep,
-       from_a + "From: a@b.jp\n" + sep + "b\n\n", 1},
-      {"a header and nothing after it", head + "From: a@b.jp\n\n" + sep, from_a + "From: a@b.jp\n\n", 1},
+      {"a field line before the separator is body text", head + "From: a@b.jp\n" + sep + "b\n\n" + sep,
+       made + "From: a@b.jp\n" + sep + "b\n\n", 1},
+      {"a header and nothing after it", head + "From: a@b.jp\n\n" + sep, from_a + "From: a@b.jp\n" + two + "\n", 1},
       {"no header: the first line is no field", head + "body\nFrom: a@b.jp\n\n" + sep,
-       from + "body\nFrom: a@b.jp\n\n", 1},
-      {"no header: a continuation line first", head + " x\nFrom: a@b.jp\n\n" + sep, from + " x\nFrom: a@b.jp\n\n", 1},
+       made + "body\nFrom: a@b.jp\n\n", 1},
+      {"no header: a continuation line first", head + " x\nFrom: a@b.jp\n\n" + sep, made + " x\nFrom: a@b.jp\n\n", 1},
       {"folded fields", head + "Subject: a\n b\nFrom:\n\t<a@b.jp>\n\n" + sep,
        from_a + "Subject: a\n b\nFrom:\n\t<a@b.jp>\n\n", 1},
       {"held header lines are quoted as any other", head + "From : a@b.jp\n>From: c\n\n>From x\n\n" + sep,
@@ -149,21 +164,68 @@ const std::vector<conversion_case>& cases() {
       {"a header line in pieces", head + "Subject: " + repeat("s", 5000) + "\nFrom: <a@b.jp>\n\n" + sep,
        "From a@b.jp Thu Jan  1 00:00:00 1970 +0000\nSubject: " + repeat("s", 5000) + "\nFrom: <a@b.jp>\n\n", 1},
       {"a field name decided in a later piece", head + "From" + repeat(" ", 3000) + ": a@b.jp\n\n" + sep,
-       from_a + ">From" + repeat(" ", 3000) + ": a@b.jp\n\n", 1},
+       from_a + ">From" + repeat(" ", 3000) + ": a@b.jp\n" + two + "\n", 1},
       {"a long first line that is no field", head + "Subject: a\n" + x2047 + x2047 + "\nFrom: a@b.jp\n\n" + sep,
-       from + "Subject: a\n" + x2047 + x2047 + "\nFrom: a@b.jp\n\n", 1},
+       made + "Subject: a\n" + x2047 + x2047 + "\nFrom: a@b.jp\n\n", 1},
       // The export's own header block gives the date and the sender last.
       {"the block's date and sender when the mail has none",
        marker + "\x8d\xb7\x8f\x6f\x90\x6c: Taro <taro@example.jp>\n\x93\xfa\x95\x74: 2003/12/01 09:41\n\nSubject: x\n\nbody\n\n" + sep,
-       "From taro@example.jp Mon Dec  1 00:41:00 2003 +0000\nSubject: x\n\nbody\n\n", 1},
+       "From taro@example.jp Mon Dec  1 00:41:00 2003 +0000\nSubject: x\nFrom: Taro <taro@example.jp>\n"
+       "Date: Mon, 01 Dec 2003 09:41:00 +0900\n\nbody\n\n", 1},
       {"the mail's own sender and date first",
        marker + "\x8d\xb7\x8f\x6f\x90\x6c: <b@block.jp>\nDate: 2003/12/01 09:41\n\nFrom: a@b.jp\nDate: 5 Apr 2003 01:23:45\n\n" + sep,
        "From a@b.jp Sat Apr  5 01:23:45 2003 +0000\nFrom: a@b.jp\nDate: 5 Apr 2003 01:23:45\n\n", 1},
       {"a date on another line of the block does not count",
-       marker + "\x8c\x8f\x96\xbc: 2003/12/01 09:41\n\nbody\n\n" + sep, from + "body\n\n", 1},
+       marker + "\x8c\x8f\x96\xbc: 2003/12/01 09:41\n\nbody\n\n" + sep,
+       from + "Subject: 2003/12/01 09:41\n" + mime_fields + "\nbody\n\n", 1},
       {"each message its own block",
        marker + "\x93\xfa\x95\x74: 2003/12/01 09:41\n\na\n\n" + sep + head + "b\n\n" + sep,
-       "From MAILER-DAEMON Mon Dec  1 00:41:00 2003 +0000\na\n\n" + from + "b\n\n", 2},
+       "From MAILER-DAEMON Mon Dec  1 00:41:00 2003 +0000\nDate: Mon, 01 Dec 2003 09:41:00 +0900\n" + mime_fields +
+           "\na\n\n" + made + "b\n\n",
+       2},
+      // A text without a mail header gets one made from the export's block;
+      // a header gets the fields it lacks from the block, its own winning.
+      {"a text without a header gets one from its block", block + "\n" + honbun + "\n\n" + sep,
+       "From taro@example.jp Sat Apr  5 01:23:00 2003 +0000\n" + block_fields + "Date: Sat, 05 Apr 2003 10:23:00 +0900\n" +
+           mime_fields + "\n" + honbun + "\n\n",
+       1},
+      {"a text that begins with a blank line: that ends the made header", block + "\n\n" + honbun + "\n\n" + sep,
+       "From taro@example.jp Sat Apr  5 01:23:00 2003 +0000\n" + block_fields + "Date: Sat, 05 Apr 2003 10:23:00 +0900\n" +
+           mime_fields + "\n" + honbun + "\n\n",
+       1},
+      {"an empty text gets the made header alone", block + "\n\n" + sep,
+       "From taro@example.jp Sat Apr  5 01:23:00 2003 +0000\n" + block_fields + "Date: Sat, 05 Apr 2003 10:23:00 +0900\n" +
+           mime_fields + "\n",
+       1},
+      {"a block with some of the labels", marker + "Subject: hello\nnot a label\n\nbody\n\n" + sep,
+       from + "Subject: hello\n" + mime_fields + "\nbody\n\n", 1},
+      {"a quoted display name loses its quotes when encoded",
+       marker + "\x8d\xb7\x8fo\x90l: \"\x8eR\x93" "c, \x91\xbe\x98Y\" <taro@example.jp>\n\nbody\n\n" + sep,
+       "From taro@example.jp Thu Jan  1 00:00:00 1970 +0000\nFrom: =?Shift_JIS?B?jlKTYywgkb6YWQ==?= <taro@example.jp>\n" +
+           mime_fields + "\nbody\n\n",
+       1},
+      {"a subject long enough for several encoded words",
+       marker + "\x8c\x8f\x96\xbc: " + repeat("\x82\xa0\x82\xa2\x82\xa4\x82\xa6\x82\xa8\x82\xa9\x82\xab\x82\xad\x82\xaf\x82\xb1", 4) +
+           "\n\nbody\n\n" + sep,
+       from + "Subject: =?Shift_JIS?B?gqCCooKkgqaCqIKpgquCrYKvgrGCoIKigqSCpoKogqmCq4Ktgq8=?=\n"
+              " =?Shift_JIS?B?grGCoIKigqSCpoKogqmCq4Ktgq+CsYKggqKCpIKmgqiCqYKrgq2Cr4Kx?=\n" + mime_fields + "\nbody\n\n",
+       1},
+      {"a first line of a URL is body text", head + "http://www.example.jp/\ntext\n\n" + sep,
+       made + "http://www.example.jp/\ntext\n\n", 1},
+      {"a first line Re: and a subject is body text", head + "Re: \x89\xef\x8b" "c\x82\xcc\x8c\x8f\n" + honbun + "\n\n" + sep,
+       made + "Re: \x89\xef\x8b" "c\x82\xcc\x8c\x8f\n" + honbun + "\n\n", 1},
+      {"PS: x and a blank line is a header", head + "PS: x\n\nbody\n\n" + sep, from + "PS: x\n" + two + "\nbody\n\n", 1},
+      {"a folded field alone gets a second", head + "Message-ID:\n <x@example.jp>\n\nbody\n\n" + sep,
+       from + "Message-ID:\n <x@example.jp>\n" + two + "\nbody\n\n", 1},
+      {"MIME-Version alone gets the default Content-Type", head + "MIME-Version: 1.0\n\nbody\n\n" + sep,
+       from + "MIME-Version: 1.0\nContent-Type: text/plain; charset=us-ascii\n\nbody\n\n", 1},
+      {"the mail's own fields win, the block gives the rest",
+       block + "\nFrom: other@example.org\nsubject: own\n\nbody\n\n" + sep,
+       "From other@example.org Sat Apr  5 01:23:00 2003 +0000\nFrom: other@example.org\nsubject: own\n"
+       "To: hanako@example.ne.jp\nCc: jiro@example.jp\nDate: Sat, 05 Apr 2003 10:23:00 +0900\n\nbody\n\n",
+       1},
+      {"a header cut by the bound gets nothing from the block", block + "\nX: " + repeat("h", 65540) + "\n\nbody\n\n" + sep,
+       "From taro@example.jp Sat Apr  5 01:23:00 2003 +0000\nX: " + repeat("h", 65540) + "\n\nbody\n\n", 1},
       // A message with 8-bit text under a 7-bit label gets a true one; the
       // original fields follow as X-Original-.
       {"ISO-2022-JP over Shift_JIS text",
@@ -183,9 +245,9 @@ const std::vector<conversion_case>& cases() {
        head + "From: a@b.jp\n\n" + x2047 + x2047 + kanji + "\n\n" + sep,
        from_a + "From: a@b.jp\n" + mime_fields + "\n" + x2047 + x2047 + kanji + "\n\n", 1},
       {"an empty header gets the fields", head + "\n" + kanji + "\n\n" + sep, from + mime_fields + "\n" + kanji + "\n\n", 1},
-      {"no mail header at all is left alone", head + kanji + "\nFrom: a@b.jp\n\n" + sep, from + kanji + "\nFrom: a@b.jp\n\n", 1},
+      {"no mail header at all is left alone", head + kanji + "\nFrom: a@b.jp\n\n" + sep, made + kanji + "\nFrom: a@b.jp\n\n", 1},
       {"a label of Shift_JIS is true", head + "Content-Type: text/plain; charset=x-sjis\n\n" + kanji + "\n\n" + sep,
-       from + "Content-Type: text/plain; charset=x-sjis\n\n" + kanji + "\n\n", 1},
+       from + "Content-Type: text/plain; charset=x-sjis\n" + two + "\n" + kanji + "\n\n", 1},
       // A multipart message's text parts are labelled each on its own.
       {"a part without a header is text/plain in us-ascii",
        head + mixed + "\n--b\n\n" + kanji + "\n--b--\n\n" + sep,
@@ -224,7 +286,7 @@ const std::vector<conversion_case>& cases() {
       {"the input ends in a part's header", head + mixed + "\n--b\nContent-Type: text/pl",
        from + mixed + "\n--b\nContent-Type: text/pl\n\n", 0},
       {"the separator ends a part's header", head + mixed + "\n--b\nContent-Type: text/plain\n\n" + sep + head + "x\n\n" + sep,
-       from + mixed + "\n--b\nContent-Type: text/plain\n\n" + from + "x\n\n", 2},
+       from + mixed + "\n--b\nContent-Type: text/plain\n\n" + made + "x\n\n", 2},
       {"a delimiter line of the outer multipart ends the inner one",
        head + mixed + "\n--b\nContent-Type: multipart/alternative; boundary=c\n\n--c\n\nascii\n--b\n\n" + kanji + "\n--b--\n\n" + sep,
        from + mixed + "\n--b\nContent-Type: multipart/alternative; boundary=c\n\n--c\n\nascii\n--b\n" + part_fields + "\n" + kanji +
@@ -232,16 +294,16 @@ const std::vector<conversion_case>& cases() {
       {"eight multiparts are followed", head + nested(8, "") + sep, from + nested(8, part_fields), 1},
       {"a ninth is copied as it is", head + nested(9, "") + sep, from + nested(9, ""), 1},
       {"a boundary longer than 70 bytes is not followed",
-       head + "Content-Type: multipart/mixed; boundary=" + repeat("b", 71) + "\n\n--" + repeat("b", 71) + "\n\n" + kanji + "\n\n" + sep,
-       from + "Content-Type: multipart/mixed; boundary=" + repeat("b", 71) + "\n\n--" + repeat("b", 71) + "\n\n" + kanji + "\n\n", 1},
+       head + "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=" + repeat("b", 71) + "\n\n--" + repeat("b", 71) + "\n\n" + kanji + "\n\n" + sep,
+       from + "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=" + repeat("b", 71) + "\n\n--" + repeat("b", 71) + "\n\n" + kanji + "\n\n", 1},
       {"a boundary of 70 bytes, quoted with a quoted pair",
-       head + "Content-Type: multipart/mixed; boundary=\"" + repeat("b", 68) + "\\:c\"\n\n--" + repeat("b", 68) + ":c\n\n" + kanji + "\n\n" + sep,
-       from + "Content-Type: multipart/mixed; boundary=\"" + repeat("b", 68) + "\\:c\"\n\n--" + repeat("b", 68) + ":c\n" + part_fields +
+       head + "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"" + repeat("b", 68) + "\\:c\"\n\n--" + repeat("b", 68) + ":c\n\n" + kanji + "\n\n" + sep,
+       from + "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"" + repeat("b", 68) + "\\:c\"\n\n--" + repeat("b", 68) + ":c\n" + part_fields +
            "\n" + kanji + "\n\n", 1},
       {"in multipart/digest a part without a type is a message",
-       head + "Content-Type: multipart/digest; boundary=d\n\n--d\nSubject: x\n\n" + kanji + "\n--d\nContent-Type: text/plain\n\n" + kanji +
+       head + "MIME-Version: 1.0\nContent-Type: multipart/digest; boundary=d\n\n--d\nSubject: x\n\n" + kanji + "\n--d\nContent-Type: text/plain\n\n" + kanji +
            "\n--d\n\nSubject: y\n\n" + kanji + "\n--d--\n\n" + sep,
-       from + "Content-Type: multipart/digest; boundary=d\n\n--d\nSubject: x\n\n" + kanji +
+       from + "MIME-Version: 1.0\nContent-Type: multipart/digest; boundary=d\n\n--d\nSubject: x\n\n" + kanji +
            "\n--d\nContent-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain\nContent-Transfer-Encoding: 8bit\n\n" +
            kanji + "\n--d\n\nSubject: y\n\n" + kanji + "\n--d--\n\n", 1},
       {"a message/rfc822 part stays as it is",
@@ -278,7 +340,7 @@ const std::vector<conversion_case>& cases() {
        head + "From : a@b.jp\nContent-Type: text/plain;\n\tcharset=us-ascii\n\n" + kanji + "\n\n" + sep,
        from_a + ">From : a@b.jp\nContent-Type: text/plain;\n\tcharset=Shift_JIS\nX-Original-Content-Type: text/plain;\n\tcharset=us-ascii\n"
                 "Content-Transfer-Encoding: 8bit\n\n" + kanji + "\n\n", 1},
-      {"a message the input ends in keeps its label", head + "From: a@b.jp\n\nascii", from_a + "From: a@b.jp\n\nascii\n\n", 0},
+      {"a message the input ends in keeps its label", head + "From: a@b.jp\n\nascii", from_a + "From: a@b.jp\n" + two + "\nascii\n\n", 0},
       {"a header the input ends inside a Content-Type line of keeps its label",
        head + "Subject: " + kanji + "\nContent-Type: text/plain", from + "Subject: " + kanji + "\nContent-Type: text/plain\n\n", 0},
       {"a header the input ends inside a continuation line of keeps its label",
@@ -288,30 +350,30 @@ const std::vector<conversion_case>& cases() {
        from_a + "From: a@b.jp\n" + mime_fields + "\n" + kanji + "\n\n", 0},
       {"8-bit text past the hold's bound changes nothing",
        head + "From: a@b.jp\n\n" + repeat(repeat("a", 1023) + "\n", 1025) + kanji + "\n\n" + sep,
-       from_a + "From: a@b.jp\n\n" + repeat(repeat("a", 1023) + "\n", 1025) + kanji + "\n\n", 1},
+       from_a + "From: a@b.jp\n" + two + "\n" + repeat(repeat("a", 1023) + "\n", 1025) + kanji + "\n\n", 1},
       // A line longer than the line buffer is one line, wherever it is cut.
-      {"2047-byte line in the header block", marker + x2047 + "\nh\n\na\n\n" + sep, from + "a\n\n", 1},
-      {"4094-byte line in the header block", marker + x2047 + x2047 + "\nh\n\na\n\n" + sep, from + "a\n\n", 1},
+      {"2047-byte line in the header block", marker + x2047 + "\nh\n\na\n\n" + sep, made + "a\n\n", 1},
+      {"4094-byte line in the header block", marker + x2047 + x2047 + "\nh\n\na\n\n" + sep, made + "a\n\n", 1},
       {"2047-byte line before the separator", head + x2047 + "\n" + sep + "b\n\n" + sep,
-       from + x2047 + "\n" + sep + "b\n\n", 1},
+       made + x2047 + "\n" + sep + "b\n\n", 1},
       {"2047-byte line closes a message", head + x2047 + "\n\n" + sep + head + "b\n\n" + sep,
-       from + x2047 + "\n\n" + from + "b\n\n", 2},
+       made + x2047 + "\n\n" + made + "b\n\n", 2},
       {"tail of a long line looks like a marker", head + "a\n\n" + sep + x2047 + marker + "h\n\nb\n\n" + sep,
-       from + "a\n\n", 1},
+       made + "a\n\n", 1},
       {"tail of a long line looks like a From line", head + x2047 + "From x\n\n" + sep,
-       from + x2047 + "From x\n\n", 1},
-      {"long line starting with From", head + "From " + x2047 + "\n\n" + sep, from + ">From " + x2047 + "\n\n", 1},
+       made + x2047 + "From x\n\n", 1},
+      {"long line starting with From", head + "From " + x2047 + "\n\n" + sep, made + ">From " + x2047 + "\n\n", 1},
       {"From after more '>' than a piece holds",
        head + repeat(">", 2042) + "From a\n" + repeat(">", 2043) + "From b\n" + repeat(">", 2045) + "From c\n" +
            repeat(">", 5000) + "From d\n\n" + sep,
-       from + repeat(">", 2043) + "From a\n" + repeat(">", 2044) + "From b\n" + repeat(">", 2046) + "From c\n" +
+       made + repeat(">", 2043) + "From a\n" + repeat(">", 2044) + "From b\n" + repeat(">", 2046) + "From c\n" +
            repeat(">", 5001) + "From d\n\n",
        1},
       {"long runs of '>' that are not From lines",
        head + repeat(">", 3000) + "Fromage\n" + repeat(">", 4094) + "\n" + repeat(">", 2044) + "From\n\n" + sep,
-       from + repeat(">", 3000) + "Fromage\n" + repeat(">", 4094) + "\n" + repeat(">", 2044) + "From\n\n", 1},
-      {"input ends in a long run of '>'", head + repeat(">", 3000), from + repeat(">", 3000) + "\n\n", 0},
-      {"input ends in a long From line", head + ">From " + x2047, from + ">>From " + x2047 + "\n\n", 0},
+       made + repeat(">", 3000) + "Fromage\n" + repeat(">", 4094) + "\n" + repeat(">", 2044) + "From\n\n", 1},
+      {"input ends in a long run of '>'", head + repeat(">", 3000), made + repeat(">", 3000) + "\n\n", 0},
+      {"input ends in a long From line", head + ">From " + x2047, made + ">>From " + x2047 + "\n\n", 0},
   };
   return table;
 }

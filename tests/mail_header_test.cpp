@@ -545,7 +545,11 @@ TEST(header_fields, know_the_names_they_read) {
       {"D@te", field_name::other},        {"Dat`", field_name::other},
       {"Return_Path", field_name::other}, {"Return-Pat", field_name::other},
       {"Received-SPF", field_name::other}, {"X-From", field_name::other},
-      {"Subject", field_name::other},     {"Senders", field_name::other},
+      {"Subject", field_name::subject},   {"SUBJECT", field_name::subject},
+      {"To", field_name::to},             {"tO", field_name::to},
+      {"Cc", field_name::cc},             {"CC", field_name::cc},
+      {"Subjects", field_name::other},    {"Tx", field_name::other},
+      {"Bcc", field_name::other},         {"Senders", field_name::other},
   };
   for (const auto& c : cases) EXPECT_EQ(field_name_of(c.name), c.is) << c.name;
 }

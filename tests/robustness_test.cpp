@@ -173,7 +173,11 @@ TEST(read_size_independence, short_writes_are_completed) {
 TEST(read_size_independence, a_cr_lf_at_a_piece_cut_where_a_read_ends_comes_through) {
   const std::string start = continue_at(header, read_buffer_size - 2047);
   const std::string body = line_ending_at(start, read_buffer_size - 1, 'z').substr(header.size()) + "q\r\n";
-  const std::string expected = mailbox_from_line + body + crlf;
+  // The text has no mail header: it gets one made from the export's block.
+  const std::string made_header =
+      "From: a@example.jp\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=Shift_JIS\r\n"
+      "Content-Transfer-Encoding: 8bit\r\n\r\n";
+  const std::string expected = mailbox_from_line + made_header + body + crlf;
   for (const std::vector<std::size_t>& sizes : {std::vector<std::size_t>{0}, {5}, {4095}, {read_buffer_size - 1}}) {
     const pass_result out = convert(header + body + message_end, sizes);
     EXPECT_TRUE(out.mailbox == expected) << "reads of " << shown(sizes) << ": " << difference(out.mailbox, expected);
