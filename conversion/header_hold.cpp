@@ -18,6 +18,7 @@ void header_hold::clear() {
   field_open_ = false;
   field_count_ = 0;
   present_ = 0;
+  eight_bit_ = false;
 }
 
 inline void header_hold::close_field(std::size_t end) {
@@ -61,6 +62,7 @@ std::size_t header_hold::from_line(const export_block& block, char (&out)[from_l
 
 void header_hold::hold(std::string_view text, bool ends_line, bool opens_field, std::size_t colon) {
   std::memcpy(buffer_.get() + size_, text.data(), text.size());
+  eight_bit_ = eight_bit_ || cabinet2mbox::holds_8bit(text);
   if (ends_line) std::memcpy(buffer_.get() + size_ + text.size(), "\r\n", 2);
   if (opens_field) {
     open_field(line_start_, field_name_of({buffer_.get() + line_start_, line_.name_size()}), size_ + colon + 1);
@@ -142,6 +144,7 @@ std::size_t header_hold::take_lines(const indexed_view& bytes) {
     at = lf + 1;
   }
   copy_to(at);
+  eight_bit_ = eight_bit_ || bytes.has_8bit(0, at);
   // Each line taken counts one byte less than it holds: its CR LF counts as one.
   size_ += at;
   counted_ += at - lines;

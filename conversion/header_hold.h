@@ -53,6 +53,8 @@ public:
   // header: a field line, or a continuation line after a line held. At the
   // input's end, a line still undecided can no longer become a field line.
   bool open_line_in_header() const { return header_line(); }
+  // Whether what is held has a byte of 0x80 or above.
+  bool holds_8bit() const { return eight_bit_; }
   // Whether a held line is one that the mailbox quotes.
   bool needs_quoting() const { return needs_quoting_; }
 
@@ -119,6 +121,7 @@ private:
   bool field_open_ = false;
   std::size_t field_count_ = 0;  // fields opened
   unsigned present_ = 0;         // field_bit() of each name opened
+  bool eight_bit_ = false;       // a byte held is 0x80 or above
 };
 
 }  // namespace cabinet2mbox

@@ -104,9 +104,13 @@ bool indexed_view::has_8bit(std::size_t from, std::size_t to) const {
   while (at < stop) {
     const std::size_t k = at / line_index::block_size;
     const std::size_t block_end = (k + 1) * line_index::block_size;
-    // A block that holds one: whether it lies in the view's part of it, its bytes tell.
-    const std::size_t end = block_end < stop ? block_end : stop;
-    if (index_->has_8bit(k) && holds_8bit({buffer_ + at, end - at})) return true;
+    // A block that holds one: wholly in the range, it is one; else whether
+    // it lies in the range's part of it, its bytes tell.
+    if (index_->has_8bit(k)) {
+      if (at == block_end - line_index::block_size && block_end <= stop) return true;
+      const std::size_t end = block_end < stop ? block_end : stop;
+      if (holds_8bit({buffer_ + at, end - at})) return true;
+    }
     at = block_end;
   }
   return false;

@@ -28,9 +28,9 @@ void mail_converter::release_header(header_end end) {
   const bool header_whole = end != header_end::too_long && header.size() == held.size();
   fill_header_ = labels_ == charset_labels::made_true && header_whole;
   if (fill_header_) {
-    if (parts_.begin(header, hold_.label_fields_held())) {
+    if (parts_.begin(header, hold_.label_fields_held(), hold_.holds_8bit())) {
       // A multipart body: its parts are labelled, each on its own.
-    } else if (holds_8bit(header)) {
+    } else if (hold_.holds_8bit()) {
       label_ = label_of(header, hold_.label_fields_held());
       make_true = label_.seven_bit && !label_.encoded;
       hold_message = label_.seven_bit && label_.encoded;  // the body decides

@@ -9,7 +9,7 @@
 
 namespace cabinet2mbox {
 
-bool multipart_body::begin(std::string_view header, const label_fields& fields) {
+bool multipart_body::begin(std::string_view header, const label_fields& fields, bool header_8bit) {
   const field_place& place = fields.content_type;
   if (!place.found() || place.end > header.size() || !may_be_multipart(header.substr(place.value))) return false;
   const multipart_type type = multipart_of(header, place);
@@ -18,7 +18,7 @@ bool multipart_body::begin(std::string_view header, const label_fields& fields) 
   state_ = part_state::content;
   open(type);
   message_label_ = label_of(header, fields);
-  add_charset_ = !message_label_.has_charset && holds_8bit(header);
+  add_charset_ = !message_label_.has_charset && header_8bit;
   return true;
 }
 

@@ -32,9 +32,10 @@ public:
   multipart_body(quoting_writer& writer, line_output& mailbox, message_hold& hold, std::size_t header_capacity)
       : writer_(writer), mailbox_(mailbox), message_hold_(hold), part_hold_(header_capacity) {}
 
-  // At the end of a message's whole header: follows its body when its
-  // Content-Type is multipart with a boundary, and says so.
-  bool begin(std::string_view header, const label_fields& fields);
+  // At the end of a message's whole header (`header_8bit`: it holds a byte
+  // of 0x80 or above): follows its body when its Content-Type is multipart
+  // with a boundary, and says so.
+  bool begin(std::string_view header, const label_fields& fields, bool header_8bit);
   // Whether the body being copied is followed.
   bool following() const { return depth_ > 0; }
   // Whether a part's header is being held: its lines go through take_line().

@@ -159,8 +159,9 @@ enum class field_name {
   other
 };
 
-// Which of them a field's name is, in any case.
-inline field_name field_name_of(std::string_view name) {
+// Which of them a field's name is, in any case. Inlined where the header
+// hold opens a field, once a field line: a call there costs more than it.
+[[gnu::always_inline]] inline field_name field_name_of(std::string_view name) {
   switch (name.size()) {
     case 2:
       return is_name(name, "to") ? field_name::to : is_name(name, "cc") ? field_name::cc : field_name::other;

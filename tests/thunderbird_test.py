@@ -133,8 +133,8 @@ def bundled_example():
     senders_and_dates = [
         ("山田 太郎 <taro.yamada@example.jp>", "Sat, 5 Apr 2003 10:23:45 +0900"),
         ("John Smith <john@example.com>", "Mon, 7 Apr 2003 18:02:10 +0900"),
-        # No Date: and no Received: field: the date of its From_ line.
-        ("鈴木 一郎 <ichiro@example.ne.jp>", "Mon, 1 Dec 2003 00:41:00 +0000"),
+        # No Date: and no Received: field: the Date: that the block's 日付 gives it.
+        ("鈴木 一郎 <ichiro@example.ne.jp>", "Mon, 1 Dec 2003 09:41:00 +0900"),
         ("jiro.kimura@example.co.jp", "Wed, 10 Dec 2003 14:05:10 +0900"),
         ("佐藤 花子 <hanako.sato@example.jp>", "Fri, 19 Dec 2003 17:30:00 +0900"),
     ]
@@ -260,6 +260,60 @@ def folded_encoded_words():
     )
 
 
+# The block of the shapes below whose text lacks what Thunderbird shows: the
+# converter writes it into the header from here.
+MEETING_BLOCK = ["差出人: 山田 太郎 <taro@example.jp>", "宛先: hanako@example.ne.jp", "件名: 会議の件", "日付: 2003/04/05 10:23"]
+MEETING_SHOWN = Shown("会議の件", "山田 太郎 <taro@example.jp>", "Sat, 5 Apr 2003 10:23:00 +0900", "来週の会議は火曜日の午後二時からです。")
+
+
+def no_mail_header():
+    """A text that is the body alone: it gets a header made from the export's block."""
+    return hand_made("no_mail_header", Mail(MEETING_BLOCK, text("来週の会議は火曜日の午後二時からです。", "よろしく")), MEETING_SHOWN)
+
+
+def no_mail_header_after_a_blank_line():
+    """A text that begins with a blank line, then the body: that blank line ends the header made for it."""
+    return hand_made(
+        "blank_line_first", Mail(MEETING_BLOCK, text("", "来週の会議は火曜日の午後二時からです。")), MEETING_SHOWN
+    )
+
+
+def field_lines_into_body_text():
+    """A first line with a colon that runs straight into body text: no header, the block's instead."""
+    return hand_made(
+        "url_first_line",
+        Mail(MEETING_BLOCK, text("http://www.example.jp/kaigi/", "来週の会議は火曜日の午後二時からです。")),
+        MEETING_SHOWN,
+    )
+
+
+def header_of_one_field():
+    """A mail header of Message-ID alone: the block gives From, To, Subject and Date."""
+    return hand_made(
+        "one_field_header",
+        Mail(MEETING_BLOCK, text("Message-ID: <20030405102300.1@example.jp>", "", "来週の会議は火曜日の午後二時からです。")),
+        MEETING_SHOWN,
+    )
+
+
+def header_missing_sender_subject_date():
+    """A header with To and MIME fields but no From, Subject or Date: the block gives the three."""
+    return hand_made(
+        "missing_from_subject_date",
+        Mail(
+            MEETING_BLOCK,
+            text(
+                "To: hanako@example.ne.jp",
+                "MIME-Version: 1.0",
+                "Content-Type: text/plain; charset=ISO-2022-JP",
+                "",
+                "来週の会議は火曜日の午後二時からです。",
+            ),
+        ),
+        MEETING_SHOWN,
+    )
+
+
 def multipart_parts():
     """A multipart message with a raw Shift_JIS Subject, a Shift_JIS text part under an ISO-2022-JP
     label and an attachment: the top-level Content-Type gets a charset, the text part a true label."""
@@ -293,9 +347,7 @@ def multipart_parts():
     )
 
 
-# One entry per shape. Shapes still to come: a text without a mail header, a
-# header of one field, and a header missing From, Subject or Date; each gets
-# its function above and a line here.
+# One entry per shape: each gets its function above and a line here.
 SHAPES = [
     bundled_example,
     iso_2022_jp_label_over_shift_jis,
@@ -303,6 +355,11 @@ SHAPES = [
     quoted_from_lines,
     encoded_display_name,
     folded_encoded_words,
+    no_mail_header,
+    no_mail_header_after_a_blank_line,
+    field_lines_into_body_text,
+    header_of_one_field,
+    header_missing_sender_subject_date,
     multipart_parts,
 ]
 
