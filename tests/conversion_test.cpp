@@ -538,17 +538,23 @@ TEST(convert_export, runs_of_plain_lines_end_where_the_machine_would_end_them) {
   const std::vector<std::string> enders = {
       "From x\r\n", ">From x\r\n", ">>From x\r\n", "Fro\r\n", "From\r\n", "F\r\n", ">\r\n", "-\r\n", "\r\n-\r\n",
       "\r\n" + std::string(separator_text) + "\r\n",
-      "\r\n\r\n", "\n", "bare\n", "\r\r\n", "x\rFrom\r\n", std::string("\0\r\n", 3)};
-  const std::string open = with_crlf(head);
-  for (const std::string& ender : enders) {
-    for (std::size_t offset = 0; offset < 70; ++offset) {
-      const std::string plain = repeat("p", offset) + "\r\n";
-      const std::string input = open + "q\r\n" + plain + ender + "tail\r\n\r\n" + with_crlf(sep) + open + "z\r\n";
-      const pass_result fast = convert(input);
-      const pass_result plain_pass = convert_line_by_line(input);
-      EXPECT_EQ(fast.mailbox, plain_pass.mailbox) << hex(ender) << " after " << offset << " bytes: "
-                                                 << difference(fast.mailbox, plain_pass.mailbox);
-      EXPECT_EQ(fast.count, plain_pass.count) << hex(ender) << " after " << offset << " bytes";
+      "\r\n\r\n", "\n", "bare\n", "\r\r\n", "x\rFrom\r\n", std::string("\0\r\n", 3),
+      "--b\r\n", "--b--\r\n", "--b \r\n", "--c\r\n", "--\r\n", "\r\n--b\r\n", "\x8a\xbf\r\n"};
+  // A message, and a text part of a multipart one, held until 8-bit text
+  // after the line that ends the run shows where that line was taken.
+  const std::string opens[] = {with_crlf(head),
+                               with_crlf(head + "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n--b\n\n")};
+  for (const std::string& open : opens) {
+    for (const std::string& ender : enders) {
+      for (std::size_t offset = 0; offset < 70; ++offset) {
+        const std::string plain = repeat("p", offset) + "\r\n";
+        const std::string input = open + "q\r\n" + plain + ender + "tail \x8a\xbf\r\n\r\n" + with_crlf(sep) + open + "z\r\n";
+        const pass_result fast = convert(input);
+        const pass_result plain_pass = convert_line_by_line(input);
+        EXPECT_EQ(fast.mailbox, plain_pass.mailbox) << hex(ender) << " after " << offset << " bytes: "
+                                                   << difference(fast.mailbox, plain_pass.mailbox);
+        EXPECT_EQ(fast.count, plain_pass.count) << hex(ender) << " after " << offset << " bytes";
+      }
     }
   }
 }
@@ -560,37 +566,44 @@ TEST(plain_run, measures_the_lines_the_machine_would_copy_unchanged) {
     const char* name;
     std::string bytes;
     std::size_t size;
+    std::size_t multipart_size;  // in a multipart body
   } cases[] = {
-      {"nothing", "", 0},
-      {"a line without its line end", "abc", 0},
-      {"a line and the start of the next", "abc\r\nde", 5},
-      {"a bare LF ends the run before its line", "a\r\nb\n", 3},
-      {"a bare LF after CR LF", "a\r\n\n", 3},
-      {"a first line with a bare LF", "abc\nd\r\n", 0},
-      {"a From line first", "From x\r\n", 0},
-      {"a quoted From line first", ">>From x\r\n", 0},
-      {"a line to be quoted", "a\r\n>From b\r\n", 3},
-      {"'F' and '>' lines that are not quoted", "F\r\n>b\r\n>>Fro\r\nFrom\r\nFrom:\r\n", 27},
-      {"a line that may be the separator", "a\r\n\r\n-\r\n", 3},
-      {"a '-' line after one that is not blank", "a\r\n-\r\nb\r\n", 9},
-      {"a '-' line first", "-\r\nb\r\n", 6},
-      {"a From line after a blank one", "a\r\n\r\nFrom x\r\n", 3},
-      {"blank lines inside the run", "a\r\n\r\n\r\nb\r\n", 10},
-      {"blank lines at the end are left out", "a\r\n\r\n\r\n", 3},
-      {"a blank line alone", "\r\n", 0},
-      {"CR CR LF is not blank", "a\r\n\r\r\n", 6},
-      {"'F' and '>' inside a line", "aFrom >x\r\n", 10},
-      {"a line that ends before it shows whether it is quoted", "a\r\n>>Fro", 3},
-      {"long lines", long_plain + long_plain + ">From x\r\n", 2 * long_plain.size()},
+      {"nothing", "", 0, 0},
+      {"a line without its line end", "abc", 0, 0},
+      {"a line and the start of the next", "abc\r\nde", 5, 5},
+      {"a bare LF ends the run before its line", "a\r\nb\n", 3, 3},
+      {"a bare LF after CR LF", "a\r\n\n", 3, 3},
+      {"a first line with a bare LF", "abc\nd\r\n", 0, 0},
+      {"a From line first", "From x\r\n", 0, 0},
+      {"a quoted From line first", ">>From x\r\n", 0, 0},
+      {"a line to be quoted", "a\r\n>From b\r\n", 3, 3},
+      {"'F' and '>' lines that are not quoted", "F\r\n>b\r\n>>Fro\r\nFrom\r\nFrom:\r\n", 27, 27},
+      {"a line that may be the separator", "a\r\n\r\n-\r\n", 3, 3},
+      {"a '-' line after one that is not blank", "a\r\n-\r\nb\r\n", 9, 9},
+      {"a '-' line first", "-\r\nb\r\n", 6, 6},
+      {"a From line after a blank one", "a\r\n\r\nFrom x\r\n", 3, 3},
+      {"blank lines inside the run", "a\r\n\r\n\r\nb\r\n", 10, 10},
+      {"blank lines at the end are left out", "a\r\n\r\n\r\n", 3, 3},
+      {"a blank line alone", "\r\n", 0, 0},
+      {"CR CR LF is not blank", "a\r\n\r\r\n", 6, 6},
+      {"'F' and '>' inside a line", "aFrom >x\r\n", 10, 10},
+      {"a line that ends before it shows whether it is quoted", "a\r\n>>Fro", 3, 3},
+      {"long lines", long_plain + long_plain + ">From x\r\n", 2 * long_plain.size(), 2 * long_plain.size()},
       {"long lines, '>' and 'F' lines, a quoted one", long_plain + ">x\r\n" + long_plain + "Fx\r\n>From\r\n" +
-       long_plain + ">From x\r\n", 3 * long_plain.size() + 15},
-      {"long lines, then a bare LF", long_plain + long_plain + "x\n", 2 * long_plain.size()},
+       long_plain + ">From x\r\n", 3 * long_plain.size() + 15, 3 * long_plain.size() + 15},
+      {"long lines, then a bare LF", long_plain + long_plain + "x\n", 2 * long_plain.size(), 2 * long_plain.size()},
       {"long lines, then a blank line and the separator",
-       long_plain + long_plain + "\r\n" + std::string(separator_text) + "\r\n", 2 * long_plain.size()},
+       long_plain + long_plain + "\r\n" + std::string(separator_text) + "\r\n", 2 * long_plain.size(), 2 * long_plain.size()},
+      // In a multipart body a line that begins with "--" may be a delimiter line.
+      {"a '--' line", "a\r\n--b\r\nc\r\n", 11, 3},
+      {"a '--' line first", "--b\r\nc\r\n", 8, 0},
+      {"a '-' line and one that ends after its '-'", "a\r\n-b\r\n-", 7, 7},
+      {"long lines, then a '--' line", long_plain + long_plain + "--x\r\n", 2 * long_plain.size() + 5, 2 * long_plain.size()},
   };
   for (const auto& c : cases) {
     for (const index_kernel kernel : testing::both_kernels) {
       EXPECT_EQ(plain_run_size(testing::indexed_text(c.bytes, kernel).view()), c.size) << c.name;
+      EXPECT_EQ(plain_run_size(testing::indexed_text(c.bytes, kernel).view(), true), c.multipart_size) << c.name;
     }
   }
 }
