@@ -115,8 +115,8 @@ public:
   std::size_t take_buffered(const indexed_view& bytes) {
     switch (state_) {
       case converter_state::copy_body: {
-        if (!writer_.line_done() || parts_.holds_header()) return 0;
-        const std::size_t run = plain_run_size(bytes, parts_.following());
+        if (!writer_.line_done()) return 0;
+        const std::size_t run = parts_.following() ? parts_.run_size(bytes) : plain_run_size(bytes);
         if (run > 0) copy_run(bytes, run);
         return run;
       }

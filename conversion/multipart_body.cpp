@@ -9,10 +9,8 @@
 
 namespace cabinet2mbox {
 
-bool multipart_body::begin(std::string_view header, const label_fields& fields, bool header_8bit) {
-  const field_place& place = fields.content_type;
-  if (!place.found() || place.end > header.size() || !may_be_multipart(header.substr(place.value))) return false;
-  const multipart_type type = multipart_of(header, place);
+bool multipart_body::follow(std::string_view header, const label_fields& fields, bool header_8bit) {
+  const multipart_type type = multipart_of(header, fields.content_type);
   if (!type.multipart) return false;
   depth_ = 0;
   state_ = part_state::content;
@@ -80,9 +78,8 @@ void multipart_body::release_part_header(bool as_it_is) {
   if (!as_it_is) {
     const label_fields& fields = part_hold_.label_fields_held();
     const bool in_digest = digest_[depth_ - 1];
-    const multipart_type type = fields.content_type.found() && may_be_multipart(header.substr(fields.content_type.value))
-                                    ? multipart_of(header, fields.content_type)
-                                    : multipart_type{};
+    const multipart_type type =
+        may_be_multipart(header, fields.content_type) ? multipart_of(header, fields.content_type) : multipart_type{};
     if (type.multipart) {
       if (depth_ < max_depth) open(type);
     } else {

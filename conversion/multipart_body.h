@@ -3,8 +3,10 @@
 
 #include "conversion/header_hold.h"
 #include "conversion/line.h"
+#include "conversion/line_index.h"
 #include "conversion/line_output.h"
 #include "conversion/message_hold.h"
+#include "conversion/plain_run.h"
 #include "conversion/quoting_writer.h"
 #include "mail_header/charset_label.h"
 
@@ -35,11 +37,17 @@ public:
   // At the end of a message's whole header (`header_8bit`: it holds a byte
   // of 0x80 or above): follows its body when its Content-Type is multipart
   // with a boundary, and says so.
-  bool begin(std::string_view header, const label_fields& fields, bool header_8bit);
+  bool begin(std::string_view header, const label_fields& fields, bool header_8bit) {
+    return may_be_multipart(header, fields.content_type) && follow(header, fields, header_8bit);
+  }
   // Whether the body being copied is followed.
   bool following() const { return depth_ > 0; }
-  // Whether a part's header is being held: its lines go through take_line().
-  bool holds_header() const { return state_ == part_state::header; }
+  // The run of lines at the start of `bytes` that the body takes unchanged
+  // (see plain_run.h): none while a part's header is held, whose lines go
+  // through take_line().
+  std::size_t run_size(const indexed_view& bytes) const {
+    return state_ == part_state::header ? 0 : plain_run_size_in_multipart(bytes);
+  }
 
   // Writes the message's own header: with "; charset=Shift_JIS" added to its
   // Content-Type when it holds raw 8-bit text and that has no charset.
@@ -71,6 +79,7 @@ private:
     int level = -1;  // the open multipart whose boundary the line has; -1: no delimiter line
     bool last = false;
   };
+  bool follow(std::string_view header, const label_fields& fields, bool header_8bit);
   delimiter delimiter_of(const line& l) const;
   // Opens the multipart `type` one level deeper.
   void open(const multipart_type& type);

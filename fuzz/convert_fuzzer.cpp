@@ -295,7 +295,7 @@ void check_common_content_type(std::string_view export_text) {
     const cabinet2mbox::text_label fast = cabinet2mbox::label_of(header, fields);
     const cabinet2mbox::text_label full = cabinet2mbox::label_of_in_full(header, fields);
     if (fast.seven_bit != full.seven_bit || fast.has_type != full.has_type || fast.has_charset != full.has_charset ||
-        fast.charset_begin != full.charset_begin || fast.charset_end != full.charset_end) {
+        fast.charset_begin != full.charset_begin || fast.charset_end != full.charset_end || fast.new_charset != full.new_charset) {
       fail("the common Content-Type is read otherwise than in full", 0);
     }
   });

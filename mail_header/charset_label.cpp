@@ -183,12 +183,19 @@ void read_content_type(std::string_view header, text_label& label, bool in_full)
   const std::string_view v = content_type_value(header, label.fields.content_type);
   if (!in_full && read_common_content_type(v, offset, label)) return;
   label.charset_begin = label.charset_end = offset + v.size();
+  // With no charset, one is appended: a value that ends with ';' (white
+  // space after it or not) has its parameter's ';' already.
+  std::size_t last = v.size();
+  while (last > 0 && is_value_space(v[last - 1])) --last;
+  label.new_charset = last == 0 || v[last - 1] != ';' ? "; charset=Shift_JIS"
+                      : last == v.size()             ? " charset=Shift_JIS"
+                                                     : "charset=Shift_JIS";
   std::string_view charset;
   const media_type media = read_parameters(v, [&](std::string_view name, std::size_t name_begin, std::size_t value_begin, std::size_t value_end) {
     const bool extended = is_name(name, "charset*");
     if (!extended && !is_name(name, "charset")) return true;
     label.has_charset = true;
-    label.charset_extended = extended;
+    label.new_charset = extended ? "charset=Shift_JIS" : true_charset;
     label.charset_begin = offset + (extended ? name_begin : value_begin);
     label.charset_end = offset + value_end;
     charset = unquoted(v.substr(value_begin, value_end - value_begin));
@@ -257,18 +264,7 @@ void put_new_content_type(std::string_view header, const text_label& label, head
   }
   out.put("Content-Type:");
   out.put(header.substr(field.value, label.charset_begin - field.value));
-  if (label.has_charset) {
-    out.put(label.charset_extended ? "charset=Shift_JIS" : true_charset);
-  } else {
-    // A value that ends with ';' (white space after it or not) has its parameter's ';' already.
-    std::size_t last = label.charset_begin;
-    while (last > field.value && is_value_space(header[last - 1])) --last;
-    if (last > field.value && header[last - 1] == ';') {
-      out.put(last == label.charset_begin ? " charset=Shift_JIS" : "charset=Shift_JIS");
-    } else {
-      out.put("; charset=Shift_JIS");
-    }
-  }
+  out.put(label.new_charset);
   out.put(header.substr(label.charset_end, field.end - label.charset_end));
 }
 
@@ -337,12 +333,6 @@ void write_true_charset(std::string_view header, const text_label& label, header
   put_new_content_type(header, label, out);
   put_original(header, type, out);
   if (type.end < header.size()) out.put(header.substr(type.end));
-}
-
-bool may_be_multipart(std::string_view value) {
-  std::size_t i = 0;
-  while (i < value.size() && is_value_space(value[i])) ++i;
-  return value.size() - i >= 10 && is_name(value.substr(i, 9), "multipart") && value[i + 9] == '/';
 }
 
 multipart_type multipart_of(std::string_view header, const field_place& content_type) {

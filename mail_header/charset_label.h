@@ -2,6 +2,7 @@
 #pragma once
 
 #include "mail_header/field_line.h"
+#include "mail_header/value_text.h"
 
 #include <cstddef>
 #include <string_view>
@@ -79,14 +80,14 @@ struct text_label {
   // a charset parameter, and where the first one's value lies (quotes
   // included; it may be empty), or, with none, where "; charset=..." goes:
   // the end of the value, before the field's last CR LF. A parameter in
-  // RFC 2231's form, "charset*=us-ascii''", is `charset_extended`: its span
-  // is the whole parameter, name and all, and its charset is its value's
-  // start up to the first '\''.
+  // RFC 2231's form, "charset*=us-ascii''", spans the whole parameter, name
+  // and all, and its charset is its value's start up to the first '\''.
+  // `new_charset` is what a true label puts in place of that span.
   bool has_type = false;
   bool has_charset = false;
-  bool charset_extended = false;
   std::size_t charset_begin = 0;
   std::size_t charset_end = 0;
+  std::string_view new_charset = true_charset;
 };
 
 // What a Content-Type says of a multipart body: multipart/* with a boundary
@@ -101,10 +102,15 @@ struct multipart_type {
   std::string_view boundary_text() const { return {boundary, boundary_size}; }
 };
 
-// Whether the Content-Type value that starts at `value` (just after its ':')
-// starts with "multipart/" in any case, after white space: the quick look
-// that passes over every other message.
-bool may_be_multipart(std::string_view value);
+// Whether the header's Content-Type field `content_type` may be multipart:
+// its value's first byte after white space is an 'm' in any case. The quick
+// look that passes over every other message; multipart_of() reads it.
+inline bool may_be_multipart(std::string_view header, const field_place& content_type) {
+  const std::size_t end = content_type.end < header.size() ? content_type.end : header.size();
+  std::size_t i = content_type.value;
+  while (i < end && is_value_space(header[i])) ++i;
+  return i < end && lowered(header[i]) == 'm';
+}
 // The multipart type of the header's Content-Type field `content_type`
 // (none when it is not found).
 multipart_type multipart_of(std::string_view header, const field_place& content_type);

@@ -386,11 +386,12 @@ TEST(multipart_of, reads_the_type_and_the_boundary) {
     EXPECT_EQ(type.digest, c.digest) << c.header;
     EXPECT_EQ(type.boundary_text(), c.boundary) << c.header;
     if (type.multipart) {
-      EXPECT_TRUE(may_be_multipart(header.substr(place.value))) << c.header;
+      EXPECT_TRUE(may_be_multipart(header, place)) << c.header;
     }
   }
-  EXPECT_FALSE(may_be_multipart(" multipart\x0f"));
-  EXPECT_FALSE(may_be_multipart(" text/plain"));
+  const std::string text = with_crlf("Content-Type:\n text/plain\n");
+  EXPECT_FALSE(may_be_multipart(text, {0, text.size(), 13}));
+  EXPECT_FALSE(may_be_multipart(text, {}));
 }
 
 // The fields around the label, raw Shift_JIS and folded ones among them, are copied byte for byte.

@@ -603,7 +603,7 @@ TEST(plain_run, measures_the_lines_the_machine_would_copy_unchanged) {
   for (const auto& c : cases) {
     for (const index_kernel kernel : testing::both_kernels) {
       EXPECT_EQ(plain_run_size(testing::indexed_text(c.bytes, kernel).view()), c.size) << c.name;
-      EXPECT_EQ(plain_run_size(testing::indexed_text(c.bytes, kernel).view(), true), c.multipart_size) << c.name;
+      EXPECT_EQ(plain_run_size_in_multipart(testing::indexed_text(c.bytes, kernel).view()), c.multipart_size) << c.name;
     }
   }
 }
