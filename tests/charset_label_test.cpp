@@ -1,4 +1,5 @@
 // Tests of the charset label: which headers declare a charset that Shift_JIS text is shown wrong under, and the header written with a true one.
+#include "collected_header.h"
 #include "conversion/header_hold.h"
 #include "conversion_support.h"
 #include "mail_header/charset_label.h"
@@ -14,15 +15,7 @@ namespace {
 using testing::difference;
 using testing::with_crlf;
 
-// Keeps what write_true_label() puts, and checks that no piece is empty.
-class collected_header final : public header_out {
-public:
-  void put(std::string_view piece) override {
-    EXPECT_FALSE(piece.empty());
-    text += piece;
-  }
-  std::string text;
-};
+using testing::collected_header;
 
 // The label of a header as the program reads it: the fields' places found
 // as its lines (CR LF each, all of them field or continuation lines) are
