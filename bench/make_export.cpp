@@ -362,15 +362,7 @@ public:
     }
     const std::uint64_t hops = 1 + random_.below(3);
     for (std::uint64_t hop = 0; hop < hops; ++hop) {
-      out_.put("Received: from mail");
-      out_.number(random_.below(100));
-      out_.put(".");
-      out_.put(from.domain);
-      out_.put(" (mail.");
-      out_.put(from.domain);
-      out_.put(" [192.0.2.");
-      out_.number(random_.below(256));
-      out_.line("])");
+      received_from(from);
       out_.put("\tby mx");
       out_.number(hop);
       out_.put(".example.ne.jp with ESMTP id ");
@@ -454,15 +446,7 @@ public:
     out_.put("Return-Path: <");
     mail_address(from);
     out_.line(">");
-    out_.put("Received: from mail");
-    out_.number(random_.below(100));
-    out_.put(".");
-    out_.put(from.domain);
-    out_.put(" (mail.");
-    out_.put(from.domain);
-    out_.put(" [192.0.2.");
-    out_.number(random_.below(256));
-    out_.line("])");
+    received_from(from);
     out_.put("\tby mx.example.ne.jp with ESMTP id ");
     out_.number(random_.below(100000000), 8);
     out_.put(" for <");
@@ -540,6 +524,18 @@ private:
     }
   }
 
+  // The first line of a Received: field, from the sender's mail host.
+  void received_from(const person& from) {
+    out_.put("Received: from mail");
+    out_.number(random_.below(100));
+    out_.put(".");
+    out_.put(from.domain);
+    out_.put(" (mail.");
+    out_.put(from.domain);
+    out_.put(" [192.0.2.");
+    out_.number(random_.below(256));
+    out_.line("])");
+  }
   void mail_address(const person& p) {
     out_.put(p.mailbox);
     out_.put("@");

@@ -1,33 +1,11 @@
 // mail_converter: the From_ line and the held header, written when the header ends.
 #include "conversion/mail_converter.h"
 
+#include "conversion/header_lines.h"
 #include "mail_header/encoded_words.h"
 #include "mail_header/from_line.h"
 
 namespace cabinet2mbox {
-
-namespace {
-
-// The header's pieces as the label's writer gives them, through the quoting
-// writer: where a held line is quoted, each line is checked as it starts.
-class header_lines final : public header_out {
-public:
-  header_lines(quoting_writer& writer, bool needs_quoting) : writer_(writer), needs_quoting_(needs_quoting) {}
-  void put(std::string_view piece) override {
-    if (piece.empty()) return;
-    if (needs_quoting_) {
-      writer_.write_lines(piece);
-    } else {
-      writer_.write_unquoted(piece);
-    }
-  }
-
-private:
-  quoting_writer& writer_;
-  bool needs_quoting_;
-};
-
-}  // namespace
 
 void mail_converter::release_header(header_end end) {
   const std::string_view held = hold_.held();
@@ -50,7 +28,9 @@ void mail_converter::release_header(header_end end) {
   const bool header_whole = end != header_end::too_long && header.size() == held.size();
   fill_header_ = labels_ == charset_labels::made_true && header_whole;
   if (fill_header_) {
-    if (hold_.holds_8bit()) {
+    if (parts_.begin(header, hold_.label_fields_held(), hold_.holds_8bit())) {
+      // A multipart body: its parts are labelled, each on its own.
+    } else if (hold_.holds_8bit()) {
       label_ = label_of(header, hold_.label_fields_held());
       make_true = label_.seven_bit && !label_.encoded;
       hold_message = label_.seven_bit && label_.encoded;  // the body decides
@@ -147,6 +127,8 @@ void mail_converter::write_message_start(bool make_label_true, bool body_8bit, s
   header_lines out(writer_, hold_.needs_quoting());
   if (make_label_true) {
     write_true_label(header, label_, body_8bit, out);
+  } else if (parts_.following()) {
+    parts_.write_message_header(header, out);
   } else {
     out.put(header);
   }
@@ -159,7 +141,7 @@ void mail_converter::copy_run_deciding(const indexed_view& bytes, std::size_t ru
   auto line_feeds = bytes.line_feeds();
   for (std::size_t lf = line_feeds.next(); !bytes.has_8bit(first, lf + 1); lf = line_feeds.next()) first = lf + 1;
   writer_.write_unquoted(bytes.bytes().substr(0, first));
-  if (message_hold_.holding()) decide(true, message_hold_.end());
+  if (message_hold_.holding()) decide_8bit();
   writer_.write_unquoted(bytes.bytes().substr(first, run - first));
 }
 
@@ -190,6 +172,7 @@ void mail_converter::finish() {
 
 void mail_converter::abandon() {
   if (message_hold_.holding()) message_hold_.end();
+  parts_.abandon();
 }
 
 }  // namespace cabinet2mbox

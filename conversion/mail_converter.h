@@ -8,6 +8,7 @@
 #include "conversion/limits.h"
 #include "conversion/line_writer.h"
 #include "conversion/message_hold.h"
+#include "conversion/multipart_body.h"
 #include "conversion/plain_run.h"
 #include "conversion/quoting_writer.h"
 #include "mail_header/charset_label.h"
@@ -49,7 +50,7 @@ public:
   explicit mail_converter(line_writer& mailbox, charset_labels labels = charset_labels::made_true,
                           const conversion_limits& limits = {})
       : mailbox_(mailbox), message_hold_(mailbox, limits.message_hold), writer_(mailbox), labels_(labels),
-        hold_(limits.header_hold) {}
+        hold_(limits.header_hold), parts_(writer_, mailbox, message_hold_, limits.header_hold) {}
 
   // Applies one line: what the state does with it, and the next state.
   void step(const line& l) {
@@ -115,7 +116,7 @@ public:
     switch (state_) {
       case converter_state::copy_body: {
         if (!writer_.line_done()) return 0;
-        const std::size_t run = plain_run_size(bytes);
+        const std::size_t run = parts_.following() ? parts_.run_size(bytes) : plain_run_size(bytes);
         if (run > 0) copy_run(bytes, run);
         return run;
       }
@@ -176,21 +177,37 @@ private:
   void decide(bool body_8bit, std::string_view held);
   // The hold cannot take the next bytes: its message keeps its label.
   void hold_full(std::string_view held) override { decide(false, held); }
-  // At a message's end: a message still held keeps its label.
+  // At a message's end: a message or body part still held keeps its label.
   void end_message() {
-    if (message_hold_.holding()) decide(false, message_hold_.end());
+    if (parts_.following()) {
+      parts_.end();
+    } else if (message_hold_.holding()) {
+      decide(false, message_hold_.end());
+    }
+  }
+  // A byte of 0x80 or above is about to be copied while the message or one
+  // of its body parts is held.
+  void decide_8bit() {
+    if (parts_.following()) {
+      parts_.content_8bit();
+    } else {
+      decide(true, message_hold_.end());
+    }
   }
 
   // A message line, a blank one, or a run of them. While the message is
   // held, a byte of 0x80 or above decides its label; so does the hold, when
   // they would pass its capacity.
+  // In a multipart body, its parts see each line first.
   void copy(const line& l) {
     line_open_ = !l.ends_line;
-    if (message_hold_.holding() && holds_8bit(l.view())) decide(true, message_hold_.end());
+    if (parts_.following() && parts_.take_line(l)) return;
+    if (message_hold_.holding() && holds_8bit(l.view())) decide_8bit();
     writer_.write_line(l);
   }
   void copy_line_end() {
     line_open_ = false;
+    if (parts_.following()) parts_.blank_line();
     writer_.write_line_end();
   }
   void copy_run(const indexed_view& bytes, std::size_t run) {
@@ -211,6 +228,7 @@ private:
   charset_labels labels_;
   export_block block_;
   header_hold hold_;
+  multipart_body parts_;  // a multipart message's body parts
   text_label label_{};
   bool label_read_ = false;  // label_ is the held header's
   bool fill_header_ = false;  // the held header is whole: it gets the fields it lacks

@@ -20,23 +20,23 @@ constexpr auto notable_starts = [] {
 // Whether the line that starts at b[at], after a line that is `after_blank`
 // or not, is one the run cannot take: a bare LF; one the mailbox quotes (or
 // may, where the bytes end before that is decided: the machine decides
-// then); or, after a blank line, one that begins with '-' (it may be the
-// separator).
+// then); after a blank line, one that begins with '-' (it may be the
+// separator); in a multipart body, one that begins with "--" (or may).
+template <bool in_multipart>
 inline bool machine_takes(const char* b, std::size_t at, std::size_t n, bool after_blank) {
   const char c = b[at];
   if (!notable_starts[static_cast<unsigned char>(c)]) return false;
-  if (c == '-') return after_blank;
+  if (c == '-') return after_blank || (in_multipart && (at + 1 == n || b[at + 1] == '-'));
   return c == '\n' || quoting_of({b + at, n - at}) != quoting::plain;
 }
 
-}  // namespace
-
-std::size_t plain_run_size(const indexed_view& bytes) {
+template <bool in_multipart>
+std::size_t run_size(const indexed_view& bytes) {
   const char* const b = bytes.data();
   const std::size_t n = bytes.size();
   // The machine copies a message only after a line that is not blank, so a
   // first line that begins with '-' cannot be the separator.
-  if (n == 0 || machine_takes(b, 0, n, false)) return 0;
+  if (n == 0 || machine_takes<in_multipart>(b, 0, n, false)) return 0;
   std::size_t kept = 0;  // the end of the last line taken that is not blank
   std::size_t start = 0;
   auto line_feeds = bytes.line_feeds();
@@ -47,9 +47,14 @@ std::size_t plain_run_size(const indexed_view& bytes) {
     const bool blank = is_blank(whole_line(b + start, b + lf));
     start = lf + 1;
     if (!blank) kept = start;
-    if (start == n || machine_takes(b, start, n, blank)) break;
+    if (start == n || machine_takes<in_multipart>(b, start, n, blank)) break;
   }
   return kept;
 }
+
+}  // namespace
+
+std::size_t plain_run_size(const indexed_view& bytes) { return run_size<false>(bytes); }
+std::size_t plain_run_size_in_multipart(const indexed_view& bytes) { return run_size<true>(bytes); }
 
 }  // namespace cabinet2mbox

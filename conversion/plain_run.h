@@ -16,5 +16,8 @@ namespace cabinet2mbox {
 // (the machine holds a blank line until it sees the next). 0 when the first
 // line does not qualify. The line ends are taken from the index.
 std::size_t plain_run_size(const indexed_view& bytes);
+// The same in a multipart body, where no line of the run begins with "--"
+// either (it may be a delimiter line).
+std::size_t plain_run_size_in_multipart(const indexed_view& bytes);
 
 }  // namespace cabinet2mbox

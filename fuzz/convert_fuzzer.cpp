@@ -188,20 +188,21 @@ bool starts_with_name(std::string_view line, std::string_view name) {
 // Whether message `made` is message `kept` with only the lines added that
 // a true label and a header made whole add: each line of `kept` is in
 // `made` in order, as it is or with "X-Original-" in front of it, and every
-// other line of `made` lies in its header (up to its first blank line, which
-// may be added itself, ending a header made for a text without one) and
-// belongs to a field of a name those rules write.
+// other line of `made` belongs to a field of a name those rules write: in
+// its header (up to its first blank line, which may be added itself, ending
+// a header made for a text without one) any of them, after it (in the
+// headers of a multipart message's body parts) Content-Type and
+// Content-Transfer-Encoding. The lines both end with are passed over first.
 bool only_header_lines_added(const std::vector<std::string_view>& kept, const std::vector<std::string_view>& made) {
   std::size_t header_end = 0;  // made's first blank line
   while (header_end < made.size() && made[header_end] != "\r\n") ++header_end;
-  // After made's header, the lines are kept's last ones, unchanged.
-  const std::size_t tail = made.size() - std::min(made.size(), header_end + 1);
-  if (tail > kept.size()) return false;
-  for (std::size_t t = 1; t <= tail; ++t) {
-    if (made[made.size() - t] != kept[kept.size() - t]) return false;
-  }
+  std::size_t tail = 0;
+  while (tail < kept.size() && tail < made.size() && made[made.size() - 1 - tail] == kept[kept.size() - 1 - tail]) ++tail;
+  // A continuation line that both end with may continue a field that was changed: it is fitted.
+  const auto continues = [](std::string_view line) { return line.starts_with(' ') || line.starts_with('\t'); };
+  while (tail > 0 && continues(made[made.size() - tail])) --tail;
   const std::size_t n = kept.size() - tail, m = made.size() - tail;
-  if (n > 400) return true;  // too long to match in a run of the fuzzer
+  if (n > 1000 || m > 1200) return true;  // too long to match in a run of the fuzzer
   std::vector<char> added(m);
   bool in_added = false;
   for (std::size_t j = 0; j < m; ++j) {
@@ -210,13 +211,14 @@ bool only_header_lines_added(const std::vector<std::string_view>& kept, const st
       added[j] = 1;
       continue;
     }
-    if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+    if (continues(line)) {
       added[j] = in_added;
       continue;
     }
     in_added = false;
     for (const std::string_view name : {"content-type:", "content-transfer-encoding:", "mime-version:", "from:", "to:",
                                         "cc:", "subject:", "date:"}) {
+      if (j > header_end && name != "content-type:" && name != "content-transfer-encoding:") break;
       in_added = in_added || starts_with_name(line, name);
     }
     added[j] = in_added;
@@ -237,8 +239,9 @@ bool only_header_lines_added(const std::vector<std::string_view>& kept, const st
 }
 
 // A message whose label was made true, or whose header was made whole,
-// differs from the same message with nothing added only in the header lines
-// that those rules add.
+// differs from the same message with nothing added only in the lines that
+// those rules add: to its header, and to the headers of a multipart
+// message's body parts.
 void check_labels(const pass_result& made, const pass_result& kept) {
   const std::vector<mailbox_message> made_messages = messages_of(made.mailbox);
   const std::vector<mailbox_message> kept_messages = messages_of(kept.mailbox);
@@ -774,7 +777,7 @@ void check_common_content_type(std::string_view export_text) {
     const cabinet2mbox::text_label fast = cabinet2mbox::label_of(header, fields);
     const cabinet2mbox::text_label full = cabinet2mbox::label_of_in_full(header, fields);
     if (fast.seven_bit != full.seven_bit || fast.has_type != full.has_type || fast.has_charset != full.has_charset ||
-        fast.charset_begin != full.charset_begin || fast.charset_end != full.charset_end) {
+        fast.charset_begin != full.charset_begin || fast.charset_end != full.charset_end || fast.new_charset != full.new_charset) {
       fail("the common Content-Type is read otherwise than in full", 0);
     }
   });

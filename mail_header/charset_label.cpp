@@ -116,26 +116,32 @@ bool read_common_content_type(std::string_view v, std::size_t offset, text_label
   return true;
 }
 
-// Reads a Content-Type value into `label`: its type, and its first charset parameter.
-void read_content_type(std::string_view header, text_label& label, bool in_full) {
-  const std::size_t offset = label.fields.content_type.value;
-  const std::string_view v = header.substr(offset, value_end(header, label.fields.content_type) - offset);
-  if (!in_full && read_common_content_type(v, offset, label)) return;
+// The Content-Type's value in `header`, without the CR LF of its last line.
+std::string_view content_type_value(std::string_view header, const field_place& field) {
+  return header.substr(field.value, value_end(header, field) - field.value);
+}
+
+// Reads the type of the Content-Type value `v` and calls take(name,
+// value_begin, value_end) for each of its parameters, "name=value" after a
+// ';' (a quoted value with its quotes), until take() returns false; anything
+// else between them is passed over, quoted strings and comments whole.
+// Returns where the type and subtype lie ({} when no type is readable).
+struct media_type {
+  std::string_view type;
+  std::string_view subtype;
+};
+template <class Take>
+media_type read_parameters(std::string_view v, Take take) {
   std::size_t i = after_space(v, 0);
   const std::size_t type_begin = i;
   i = token_end(v, i);
-  label.charset_begin = label.charset_end = offset + v.size();
-  if (i == type_begin) {
-    // No type to read: MIME takes it for text/plain in us-ascii.
-    label.has_type = false;
-    label.seven_bit = true;
-    return;
+  if (i == type_begin) return {};
+  media_type media{v.substr(type_begin, i - type_begin), {}};
+  if (i < v.size() && v[i] == '/') {
+    const std::size_t subtype_begin = i + 1;
+    i = token_end(v, subtype_begin);
+    media.subtype = v.substr(subtype_begin, i - subtype_begin);
   }
-  label.has_type = true;
-  const bool text = is_name(v.substr(type_begin, i - type_begin), "text");
-  std::string_view charset;
-  // The subtype and the parameters: each ';' starts one, "name=value";
-  // anything else between them is passed over, quoted strings and comments whole.
   while (i < v.size()) {
     const char c = v[i];
     if (c == ';') {
@@ -148,16 +154,7 @@ void read_content_type(std::string_view header, text_label& label, bool in_full)
       i = after_space(v, i + 1);
       const std::size_t value_begin = i;
       i = i < v.size() && v[i] == '"' ? quoted_string_end(v, i) : token_end(v, i);
-      if (!label.has_charset && is_name(name, "charset")) {
-        label.has_charset = true;
-        label.charset_begin = offset + value_begin;
-        label.charset_end = offset + i;
-        charset = v.substr(value_begin, i - value_begin);
-        if (!charset.empty() && charset.front() == '"') {
-          charset.remove_prefix(1);
-          if (!charset.empty() && charset.back() == '"') charset.remove_suffix(1);
-        }
-      }
+      if (!take(name, name_begin, value_begin, i)) break;
     } else if (c == '"') {
       i = quoted_string_end(v, i);
     } else if (c == '(') {
@@ -166,7 +163,48 @@ void read_content_type(std::string_view header, text_label& label, bool in_full)
       i += char_size(v, i);
     }
   }
-  label.seven_bit = text && is_seven_bit_charset(charset);
+  return media;
+}
+
+// A parameter's value without the quotes around it.
+std::string_view unquoted(std::string_view value) {
+  if (!value.empty() && value.front() == '"') {
+    value.remove_prefix(1);
+    if (!value.empty() && value.back() == '"') value.remove_suffix(1);
+  }
+  return value;
+}
+
+// Reads a Content-Type value into `label`: its type, and its first charset
+// parameter, "charset=" or RFC 2231's "charset*=" (whose value starts with
+// the charset, then "'language'").
+void read_content_type(std::string_view header, text_label& label, bool in_full) {
+  const std::size_t offset = label.fields.content_type.value;
+  const std::string_view v = content_type_value(header, label.fields.content_type);
+  if (!in_full && read_common_content_type(v, offset, label)) return;
+  label.charset_begin = label.charset_end = offset + v.size();
+  // With no charset, one is appended: a value that ends with ';' (white
+  // space after it or not) has its parameter's ';' already.
+  std::size_t last = v.size();
+  while (last > 0 && is_value_space(v[last - 1])) --last;
+  label.new_charset = last == 0 || v[last - 1] != ';' ? "; charset=Shift_JIS"
+                      : last == v.size()             ? " charset=Shift_JIS"
+                                                     : "charset=Shift_JIS";
+  std::string_view charset;
+  const media_type media = read_parameters(v, [&](std::string_view name, std::size_t name_begin, std::size_t value_begin, std::size_t value_end) {
+    const bool extended = is_name(name, "charset*");
+    if (!extended && !is_name(name, "charset")) return true;
+    label.has_charset = true;
+    label.new_charset = extended ? "charset=Shift_JIS" : true_charset;
+    label.charset_begin = offset + (extended ? name_begin : value_begin);
+    label.charset_end = offset + value_end;
+    charset = unquoted(v.substr(value_begin, value_end - value_begin));
+    if (extended) charset = charset.substr(0, charset.find('\''));
+    return false;
+  });
+  // No type to read: MIME takes it for text/plain in us-ascii.
+  label.has_type = !media.type.empty();
+  label.seven_bit = !label.has_type || (is_name(media.type, "text") && is_seven_bit_charset(charset));
 }
 
 transfer_encoding encoding_of(std::string_view header, const field_place& field) {
@@ -226,7 +264,7 @@ void put_new_content_type(std::string_view header, const text_label& label, head
   }
   out.put("Content-Type:");
   out.put(header.substr(field.value, label.charset_begin - field.value));
-  out.put(label.has_charset ? true_charset : "; charset=Shift_JIS");
+  out.put(label.new_charset);
   out.put(header.substr(label.charset_end, field.end - label.charset_end));
 }
 
@@ -250,7 +288,8 @@ text_label read_label(std::string_view header, const label_fields& fields, bool 
 text_label label_of(std::string_view header, const label_fields& fields) { return read_label(header, fields, false); }
 text_label label_of_in_full(std::string_view header, const label_fields& fields) { return read_label(header, fields, true); }
 
-void write_true_label(std::string_view header, const text_label& label, bool body_8bit, header_out& out) {
+void write_true_label(std::string_view header, const text_label& label, bool body_8bit, header_out& out,
+                      label_scope scope) {
   const field_place& type = label.fields.content_type;
   const field_place& encoding = label.fields.transfer_encoding;
   const bool new_encoding = encoding_changes(label, body_8bit);
@@ -283,9 +322,46 @@ void write_true_label(std::string_view header, const text_label& label, bool bod
   }
   copy_to(header.size());
   if (type.found()) return;
-  if (!label.fields.mime_version) out.put(mime_version_line);
+  if (!label.fields.mime_version && scope == label_scope::message) out.put(mime_version_line);
   out.put(true_type_line);
   if (new_encoding) out.put(new_encoding_line);
+}
+
+void write_true_charset(std::string_view header, const text_label& label, header_out& out) {
+  const field_place& type = label.fields.content_type;
+  if (type.begin > 0) out.put(header.substr(0, type.begin));
+  put_new_content_type(header, label, out);
+  put_original(header, type, out);
+  if (type.end < header.size()) out.put(header.substr(type.end));
+}
+
+multipart_type multipart_of(std::string_view header, const field_place& content_type) {
+  multipart_type type;
+  if (!content_type.found() || content_type.end > header.size()) return type;
+  const std::string_view v = content_type_value(header, content_type);
+  std::string_view boundary;
+  bool has_boundary = false;
+  const media_type media = read_parameters(v, [&](std::string_view name, std::size_t, std::size_t value_begin, std::size_t value_end) {
+    if (!is_name(name, "boundary")) return true;
+    has_boundary = true;
+    boundary = v.substr(value_begin, value_end - value_begin);
+    return false;
+  });
+  if (!has_boundary || !is_name(media.type, "multipart") || media.subtype.empty()) return type;
+  // A quoted boundary loses its quotes, and each backslash that quotes the character after it.
+  const bool quoted = !boundary.empty() && boundary.front() == '"';
+  boundary = unquoted(boundary);
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < boundary.size(); ++i) {
+    if (quoted && boundary[i] == '\\' && i + 1 < boundary.size()) ++i;
+    if (size == multipart_type::max_boundary) return type;
+    type.boundary[size++] = boundary[i];
+  }
+  if (size == 0) return type;
+  type.boundary_size = size;
+  type.multipart = true;
+  type.digest = is_name(media.subtype, "digest");
+  return type;
 }
 
 }  // namespace cabinet2mbox

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "mail_header/field_line.h"
+#include "mail_header/value_text.h"
 
 #include <cstddef>
 #include <string_view>
@@ -78,12 +79,41 @@ struct text_label {
   // In the first Content-Type: whether its type was readable, whether it has
   // a charset parameter, and where the first one's value lies (quotes
   // included; it may be empty), or, with none, where "; charset=..." goes:
-  // the end of the value, before the field's last CR LF.
+  // the end of the value, before the field's last CR LF. A parameter in
+  // RFC 2231's form, "charset*=us-ascii''", spans the whole parameter, name
+  // and all, and its charset is its value's start up to the first '\''.
+  // `new_charset` is what a true label puts in place of that span.
   bool has_type = false;
   bool has_charset = false;
   std::size_t charset_begin = 0;
   std::size_t charset_end = 0;
+  std::string_view new_charset = true_charset;
 };
+
+// What a Content-Type says of a multipart body: multipart/* with a boundary
+// parameter of 1 to 70 bytes (RFC 2046's most), unquoted. A longer boundary
+// is no boundary this program follows.
+struct multipart_type {
+  static constexpr std::size_t max_boundary = 70;
+  bool multipart = false;
+  bool digest = false;  // multipart/digest: a part without a Content-Type is a message
+  char boundary[max_boundary] = {};
+  std::size_t boundary_size = 0;
+  std::string_view boundary_text() const { return {boundary, boundary_size}; }
+};
+
+// Whether the header's Content-Type field `content_type` may be multipart:
+// its value's first byte after white space is an 'm' in any case. The quick
+// look that passes over every other message; multipart_of() reads it.
+inline bool may_be_multipart(std::string_view header, const field_place& content_type) {
+  const std::size_t end = content_type.end < header.size() ? content_type.end : header.size();
+  std::size_t i = content_type.value;
+  while (i < end && is_value_space(header[i])) ++i;
+  return i < end && lowered(header[i]) == 'm';
+}
+// The multipart type of the header's Content-Type field `content_type`
+// (none when it is not found).
+multipart_type multipart_of(std::string_view header, const field_place& content_type);
 
 // The label that those fields of `header` give (field names compare in any
 // case; a field folded over several lines is one field; only the first
@@ -113,6 +143,10 @@ protected:
   ~header_out() = default;
 };
 
+// Where a header with a true label stands: a message's own header, or a
+// body part's, which gets no MIME-Version field.
+enum class label_scope { message, body_part };
+
 // Writes `header` through `out` with its label made true for Shift_JIS
 // text, no original byte lost. `label` is label_of() the header's fields; `body_8bit`:
 // the body holds a byte of 0x80 or above.
@@ -130,12 +164,19 @@ protected:
 //   after X-Original-Content-Type. 8bit, binary and any other encoding stay,
 //   and so do quoted-printable and base64 over a 7-bit body.
 // - With no Content-Type, the header ends with "MIME-Version: 1.0" (when it
-//   has none), "Content-Type: text/plain; charset=Shift_JIS" and, unless its
+//   has none and is a message's), "Content-Type: text/plain; charset=Shift_JIS" and, unless its
 //   Content-Transfer-Encoding stays, "Content-Transfer-Encoding: 8bit"; a
 //   Content-Transfer-Encoding that changes is renamed in its place to
 //   X-Original-Content-Transfer-Encoding.
 //
 // Every other byte is written as it is.
-void write_true_label(std::string_view header, const text_label& label, bool body_8bit, header_out& out);
+void write_true_label(std::string_view header, const text_label& label, bool body_8bit, header_out& out,
+                      label_scope scope = label_scope::message);
+// Writes `header` through `out` with only its Content-Type written again as
+// above, charset Shift_JIS, and the original following as
+// X-Original-Content-Type: the header of a multipart message that holds raw
+// 8-bit text, which readers decode in the top-level Content-Type's charset.
+// `label` must have found a Content-Type.
+void write_true_charset(std::string_view header, const text_label& label, header_out& out);
 
 }  // namespace cabinet2mbox

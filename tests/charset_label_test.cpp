@@ -1,4 +1,5 @@
 // Tests of the charset label: which headers declare a charset that Shift_JIS text is shown wrong under, and the header written with a true one.
+#include "collected_header.h"
 #include "conversion/header_hold.h"
 #include "conversion_support.h"
 #include "mail_header/charset_label.h"
@@ -14,15 +15,7 @@ namespace {
 using testing::difference;
 using testing::with_crlf;
 
-// Keeps what write_true_label() puts, and checks that no piece is empty.
-class collected_header final : public header_out {
-public:
-  void put(std::string_view piece) override {
-    EXPECT_FALSE(piece.empty());
-    text += piece;
-  }
-  std::string text;
-};
+using testing::collected_header;
 
 // The label of a header as the program reads it: the fields' places found
 // as its lines (CR LF each, all of them field or continuation lines) are
@@ -96,6 +89,12 @@ TEST(read_label, tells_a_false_label_from_a_true_one) {
       // The first charset counts.
       {"Content-Type: text/plain; charset=shift_jis; charset=iso-2022-jp\n", false},
       {"Content-Type: text/plain; charset=iso-2022-jp; charset=shift_jis\n", true},
+      // RFC 2231's charset*=: the charset before its language.
+      {"Content-Type: text/plain; charset*=us-ascii''\n", true},
+      {"Content-Type: text/plain; CHARSET*=\"iso-2022-jp'ja'\"\n", true},
+      {"Content-Type: text/plain; charset*=shift_jis'ja'\n", false},
+      {"Content-Type: text/plain; charset*=shift_jis; charset=us-ascii\n", false},
+      {"Content-Type: text/plain; charset*0*=shift_jis''\n", true},  // a continued value is not read
       // Types other than text/*: their labels stay.
       {"Content-Type: multipart/mixed; boundary=\"b1\"\n", false},
       {"Content-Type: multipart/alternative; charset=iso-2022-jp; boundary=b2\n", false},
@@ -289,6 +288,21 @@ TEST(write_true_label, writes_a_true_label_and_keeps_the_original) {
        "Content-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain; charset=iso-2022-jp\n"
        "Content-Transfer-Encoding: 8bit\nX-Original-Content-Transfer-Encoding: 7bit\n"
        "Content-Type: text/plain; charset=iso-2022-jp\nContent-Transfer-Encoding: 7bit\n"},
+      // A value that ends with ';' has its parameter's ';' already.
+      {"Content-Type: text/plain;\n", true,
+       "Content-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain;\nContent-Transfer-Encoding: 8bit\n"},
+      {"Content-Type: text/plain; \t\n", true,
+       "Content-Type: text/plain; \tcharset=Shift_JIS\nX-Original-Content-Type: text/plain; \t\nContent-Transfer-Encoding: 8bit\n"},
+      {"Content-Type: text/plain; format=flowed;\n", true,
+       "Content-Type: text/plain; format=flowed; charset=Shift_JIS\nX-Original-Content-Type: text/plain; format=flowed;\n"
+       "Content-Transfer-Encoding: 8bit\n"},
+      // charset*= is replaced whole, the parameters after it kept.
+      {"Content-Type: text/plain; charset*=us-ascii'en'; format=flowed\n", true,
+       "Content-Type: text/plain; charset=Shift_JIS; format=flowed\n"
+       "X-Original-Content-Type: text/plain; charset*=us-ascii'en'; format=flowed\nContent-Transfer-Encoding: 8bit\n"},
+      {"Content-Type: text/plain;\n charset*=\"iso-2022-jp''\"\n", true,
+       "Content-Type: text/plain;\n charset=Shift_JIS\nX-Original-Content-Type: text/plain;\n charset*=\"iso-2022-jp''\"\n"
+       "Content-Transfer-Encoding: 8bit\n"},
       // A value with no type to read.
       {"Content-Type: (none)\n", true,
        "Content-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: (none)\nContent-Transfer-Encoding: 8bit\n"},
@@ -303,6 +317,74 @@ TEST(write_true_label, writes_a_true_label_and_keeps_the_original) {
     const std::string got = relabelled(header, c.body_8bit);
     EXPECT_EQ(got, want) << c.header << "\n" << difference(got, want);
   }
+}
+
+// A body part's header gets no MIME-Version; a multipart message's header
+// gets only its charset, the rest of it as it is.
+TEST(write_true_label, labels_a_body_part_and_a_multipart_header) {
+  const std::string part = with_crlf("Content-Transfer-Encoding: 7bit\n");
+  collected_header part_out;
+  write_true_label(part, read_label(part), true, part_out, label_scope::body_part);
+  EXPECT_EQ(part_out.text, with_crlf("X-Original-Content-Transfer-Encoding: 7bit\nContent-Type: text/plain; charset=Shift_JIS\n"
+                                     "Content-Transfer-Encoding: 8bit\n"));
+  const struct {
+    const char* header;
+    const char* written;
+  } cases[] = {
+      {"Subject: \x8c\x8f\nContent-Type: multipart/mixed; boundary=b\nContent-Transfer-Encoding: 7bit\n",
+       "Subject: \x8c\x8f\nContent-Type: multipart/mixed; boundary=b; charset=Shift_JIS\n"
+       "X-Original-Content-Type: multipart/mixed; boundary=b\nContent-Transfer-Encoding: 7bit\n"},
+      {"Content-Type: multipart/mixed;\n boundary=b;\nX: y\n",
+       "Content-Type: multipart/mixed;\n boundary=b; charset=Shift_JIS\nX-Original-Content-Type: multipart/mixed;\n boundary=b;\nX: y\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string header = with_crlf(c.header);
+    collected_header out;
+    write_true_charset(header, read_label(header), out);
+    EXPECT_EQ(out.text, with_crlf(c.written)) << c.header;
+  }
+}
+
+// Which Content-Types open a multipart body, and its boundary as the delimiter lines carry it.
+TEST(multipart_of, reads_the_type_and_the_boundary) {
+  const struct {
+    std::string header;
+    bool multipart;
+    bool digest;
+    std::string boundary;
+  } cases[] = {
+      {"Content-Type: multipart/mixed; boundary=b1\n", true, false, "b1"},
+      {"Content-Type:\n Multipart/Alternative;\n\tBOUNDARY=\"=_a b:c\"\n", true, false, "=_a b:c"},
+      {"Content-Type: multipart/digest; boundary=\"a\\\"b\"\n", true, true, "a\"b"},
+      {"Content-Type: multipart/mixed; name=\"boundary=x\"; boundary=y\n", true, false, "y"},
+      {"Content-Type: multipart/mixed; boundary=" + std::string(70, 'b') + "\n", true, false, std::string(70, 'b')},
+      {"Content-Type: multipart/mixed; boundary=" + std::string(71, 'b') + "\n", false, false, ""},
+      {"Content-Type: multipart/mixed; boundary=\"\"\n", false, false, ""},
+      {"Content-Type: multipart/mixed\n", false, false, ""},
+      {"Content-Type: multipart; boundary=b\n", false, false, ""},
+      {"Content-Type: text/plain; boundary=b\n", false, false, ""},
+      {"Subject: x\n", false, false, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string header = with_crlf(c.header);
+    header_hold hold(header.size());
+    for (std::size_t at = 0; at < header.size();) {
+      const std::size_t lf = header.find('\n', at);
+      hold.take(whole_line(header.data() + at, header.data() + lf));
+      at = lf + 1;
+    }
+    const field_place& place = hold.label_fields_held().content_type;
+    const multipart_type type = multipart_of(header, place);
+    EXPECT_EQ(type.multipart, c.multipart) << c.header;
+    EXPECT_EQ(type.digest, c.digest) << c.header;
+    EXPECT_EQ(type.boundary_text(), c.boundary) << c.header;
+    if (type.multipart) {
+      EXPECT_TRUE(may_be_multipart(header, place)) << c.header;
+    }
+  }
+  const std::string text = with_crlf("Content-Type:\n text/plain\n");
+  EXPECT_FALSE(may_be_multipart(text, {0, text.size(), 13}));
+  EXPECT_FALSE(may_be_multipart(text, {}));
 }
 
 // The fields around the label, raw Shift_JIS and folded ones among them, are copied byte for byte.

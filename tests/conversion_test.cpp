@@ -70,6 +70,20 @@ const std::vector<conversion_case>& cases() {
       "From: =?Shift_JIS?B?jlKTYyCRvphZ?= <taro@example.jp>\nTo: hanako@example.ne.jp\nCc: jiro@example.jp\n"
       "Subject: =?Shift_JIS?B?ie+LY4LMjI8=?=\n";
   const std::string honbun = "\x96{\x95\xb6\x82\xc5\x82\xb7";  // 本文です
+  // A multipart header of two fields, which needs none added.
+  const std::string mixed = "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n";
+  const std::string part_fields = "Content-Type: text/plain; charset=Shift_JIS\nContent-Transfer-Encoding: 8bit\n";
+  // `depth` multiparts, each the only part of the one around it, the last
+  // with one text part of Shift_JIS text whose header is `part_header`.
+  const auto nested = [&](int depth, const std::string& part_header) {
+    std::string out = "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b1\n\n";
+    for (int level = 1; level < depth; ++level) {
+      out += "--b" + std::to_string(level) + "\nContent-Type: multipart/mixed; boundary=b" + std::to_string(level + 1) + "\n\n";
+    }
+    out += "--b" + std::to_string(depth) + "\n" + part_header + "\n" + kanji + "\n";
+    for (int level = depth; level >= 1; --level) out += "--b" + std::to_string(level) + "--\n";
+    return out + "\n";
+  };
   static const std::vector<conversion_case> table = {
       {"empty input", "", "", 0},
       {"no marker line", "text\n\nmore\n" + sep, "", 0},
@@ -234,8 +248,84 @@ const std::vector<conversion_case>& cases() {
       {"no mail header at all is left alone", head + kanji + "\nFrom: a@b.jp\n\n" + sep, made + kanji + "\nFrom: a@b.jp\n\n", 1},
       {"a label of Shift_JIS is true", head + "Content-Type: text/plain; charset=x-sjis\n\n" + kanji + "\n\n" + sep,
        from + "Content-Type: text/plain; charset=x-sjis\n" + two + "\n" + kanji + "\n\n", 1},
-      {"multipart keeps its label", head + "Content-Type: multipart/mixed; boundary=b\n\n--b\n\n" + kanji + "\n--b--\n\n" + sep,
-       from + "Content-Type: multipart/mixed; boundary=b\n" + two + "\n--b\n\n" + kanji + "\n--b--\n\n", 1},
+      // A multipart message's text parts are labelled each on its own.
+      {"a part without a header is text/plain in us-ascii",
+       head + mixed + "\n--b\n\n" + kanji + "\n--b--\n\n" + sep,
+       from + mixed + "\n--b\n" + part_fields + "\n" + kanji + "\n--b--\n\n", 1},
+      {"a raw Shift_JIS Subject, a part under ISO-2022-JP, a non-text part, the preamble and the epilogue",
+       head + "Subject: " + kanji + "\nMIME-Version: 1.0\nContent-Type: multipart/mixed;\n boundary=\"b\"\n\npreamble " + kanji +
+           "\n--b\nContent-Type: text/plain; charset=ISO-2022-JP\nContent-Transfer-Encoding: 7bit\n\n" + kanji +
+           "\n--b\nContent-Type: application/octet-stream\n\n" + kanji + "\n--b--\nepilogue " + kanji + "\n\n" + sep,
+       from + "Subject: " + kanji + "\nMIME-Version: 1.0\nContent-Type: multipart/mixed;\n boundary=\"b\"; charset=Shift_JIS\n"
+              "X-Original-Content-Type: multipart/mixed;\n boundary=\"b\"\n\npreamble " + kanji +
+           "\n--b\nContent-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain; charset=ISO-2022-JP\n"
+           "Content-Transfer-Encoding: 8bit\nX-Original-Content-Transfer-Encoding: 7bit\n\n" + kanji +
+           "\n--b\nContent-Type: application/octet-stream\n\n" + kanji + "\n--b--\nepilogue " + kanji + "\n\n", 1},
+      {"a multipart of 7-bit text is left alone, its charset too",
+       head + "Subject: " + kanji + "\nContent-Type: multipart/mixed; charset=us-ascii; boundary=b\n\n--b\n\nascii\n--b--\n\n" + sep,
+       from + "Subject: " + kanji + "\nContent-Type: multipart/mixed; charset=us-ascii; boundary=b\n\n--b\n\nascii\n--b--\n\n", 1},
+      {"8-bit text first in the second part",
+       head + mixed + "\n--b\nContent-Type: text/plain\n\nascii\n\n--b\nContent-Type: text/plain\n\nascii\n\n" + kanji + "\n--b--\n\n" + sep,
+       from + mixed + "\n--b\nContent-Type: text/plain\n\nascii\n\n--b\nContent-Type: text/plain; charset=Shift_JIS\n"
+              "X-Original-Content-Type: text/plain\nContent-Transfer-Encoding: 8bit\n\nascii\n\n" + kanji + "\n--b--\n\n", 1},
+      {"delimiter lines with trailing white space; lines that only begin like one",
+       head + mixed + "\n--b \t\n\nascii\n--bx\n--b -\n-- \n" + kanji + "\n--b--  \n\n" + sep,
+       from + mixed + "\n--b \t\n" + part_fields + "\nascii\n--bx\n--b -\n-- \n" + kanji + "\n--b--  \n\n", 1},
+      {"a delimiter line right after a delimiter line: a part without a line",
+       head + mixed + "\n--b\n--b\n\n" + kanji + "\n--b--\n\n" + sep,
+       from + mixed + "\n--b\n--b\n" + part_fields + "\n" + kanji + "\n--b--\n\n", 1},
+      {"a part's header that runs into a line that is no field",
+       head + mixed + "\n--b\nContent-Type: text/plain\n" + kanji + "\n--b--\n\n" + sep,
+       from + mixed + "\n--b\nContent-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain\n"
+              "Content-Transfer-Encoding: 8bit\n" + kanji + "\n--b--\n\n", 1},
+      {"an unterminated multipart: the separator ends its last part", head + mixed + "\n--b\n\n" + kanji + "\n\n" + sep,
+       from + mixed + "\n--b\n" + part_fields + "\n" + kanji + "\n\n", 1},
+      {"an unterminated multipart of 7-bit text", head + mixed + "\n--b\nContent-Type: text/plain\n\nascii\n\n" + sep,
+       from + mixed + "\n--b\nContent-Type: text/plain\n\nascii\n\n", 1},
+      {"the input ends in a part", head + mixed + "\n--b\n\nascii", from + mixed + "\n--b\n\nascii\n\n", 0},
+      {"the input ends in a part's header", head + mixed + "\n--b\nContent-Type: text/pl",
+       from + mixed + "\n--b\nContent-Type: text/pl\n\n", 0},
+      {"the separator ends a part's header", head + mixed + "\n--b\nContent-Type: text/plain\n\n" + sep + head + "x\n\n" + sep,
+       from + mixed + "\n--b\nContent-Type: text/plain\n\n" + made + "x\n\n", 2},
+      {"a delimiter line of the outer multipart ends the inner one",
+       head + mixed + "\n--b\nContent-Type: multipart/alternative; boundary=c\n\n--c\n\nascii\n--b\n\n" + kanji + "\n--b--\n\n" + sep,
+       from + mixed + "\n--b\nContent-Type: multipart/alternative; boundary=c\n\n--c\n\nascii\n--b\n" + part_fields + "\n" + kanji +
+           "\n--b--\n\n", 1},
+      {"eight multiparts are followed", head + nested(8, "") + sep, from + nested(8, part_fields), 1},
+      {"a ninth is copied as it is", head + nested(9, "") + sep, from + nested(9, ""), 1},
+      {"a boundary longer than 70 bytes is not followed",
+       head + "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=" + repeat("b", 71) + "\n\n--" + repeat("b", 71) + "\n\n" + kanji + "\n\n" + sep,
+       from + "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=" + repeat("b", 71) + "\n\n--" + repeat("b", 71) + "\n\n" + kanji + "\n\n", 1},
+      {"a boundary of 70 bytes, quoted with a quoted pair",
+       head + "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"" + repeat("b", 68) + "\\:c\"\n\n--" + repeat("b", 68) + ":c\n\n" + kanji + "\n\n" + sep,
+       from + "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"" + repeat("b", 68) + "\\:c\"\n\n--" + repeat("b", 68) + ":c\n" + part_fields +
+           "\n" + kanji + "\n\n", 1},
+      {"in multipart/digest a part without a type is a message",
+       head + "MIME-Version: 1.0\nContent-Type: multipart/digest; boundary=d\n\n--d\nSubject: x\n\n" + kanji + "\n--d\nContent-Type: text/plain\n\n" + kanji +
+           "\n--d\n\nSubject: y\n\n" + kanji + "\n--d--\n\n" + sep,
+       from + "MIME-Version: 1.0\nContent-Type: multipart/digest; boundary=d\n\n--d\nSubject: x\n\n" + kanji +
+           "\n--d\nContent-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain\nContent-Transfer-Encoding: 8bit\n\n" +
+           kanji + "\n--d\n\nSubject: y\n\n" + kanji + "\n--d--\n\n", 1},
+      {"a message/rfc822 part stays as it is",
+       head + mixed + "\n--b\nContent-Type: message/rfc822\n\nContent-Type: text/plain; charset=us-ascii\n\n" + kanji + "\n--b--\n\n" + sep,
+       from + mixed + "\n--b\nContent-Type: message/rfc822\n\nContent-Type: text/plain; charset=us-ascii\n\n" + kanji + "\n--b--\n\n", 1},
+      {"a part's header with a value ending in ';' and with charset*=",
+       head + mixed + "\n--b\nContent-Type: text/plain;\n\n" + kanji + "\n--b\nContent-Type: text/plain; charset*=us-ascii'en'; format=flowed\n"
+           "Content-Transfer-Encoding: base64\n\n" + kanji + "\n--b--\n\n" + sep,
+       from + mixed + "\n--b\nContent-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain;\nContent-Transfer-Encoding: 8bit\n\n" +
+           kanji + "\n--b\nContent-Type: text/plain; charset=Shift_JIS; format=flowed\n"
+           "X-Original-Content-Type: text/plain; charset*=us-ascii'en'; format=flowed\nContent-Transfer-Encoding: 8bit\n"
+           "X-Original-Content-Transfer-Encoding: base64\n\n" + kanji + "\n--b--\n\n", 1},
+      {"a part's header line and its text in pieces; a delimiter in a later piece is none",
+       head + mixed + "\n--b\nX-Long: " + x2047 + "\nContent-Type: text/plain\n\n" + x2047 + "--b\n" + x2047 + x2047 + kanji + "\n--b--\n\n" + sep,
+       from + mixed + "\n--b\nX-Long: " + x2047 + "\nContent-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain\n"
+              "Content-Transfer-Encoding: 8bit\n\n" + x2047 + "--b\n" + x2047 + x2047 + kanji + "\n--b--\n\n", 1},
+      {"a part's header line decided in a later piece",
+       head + mixed + "\n--b\n" + x2047 + x2047 + "\n" + kanji + "\n--b--\n\n" + sep,
+       from + mixed + "\n--b\n" + part_fields + x2047 + x2047 + "\n" + kanji + "\n--b--\n\n", 1},
+      {"From lines in a part's header and text are quoted",
+       head + mixed + "\n--b\nFrom : x\n\nFrom y " + kanji + "\n--b--\n\n" + sep,
+       from + mixed + "\n--b\n>From : x\n" + part_fields + "\n>From y " + kanji + "\n--b--\n\n", 1},
       {"quoted-printable over 7-bit text, 8-bit header",
        head + "Subject: " + kanji + "\nContent-Type: text/plain; charset=us-ascii\nContent-Transfer-Encoding: quoted-printable\n\n=1B$B\n\n" + sep,
        from + "Subject: " + kanji + "\nContent-Type: text/plain; charset=us-ascii\nContent-Transfer-Encoding: quoted-printable\n\n=1B$B\n\n", 1},
@@ -401,35 +491,42 @@ TEST(message_hold, takes_its_room_and_ends_before_the_byte_that_would_pass_it) {
   EXPECT_EQ(sink.written, "");
 }
 
-// Through the pass: a message held under a 7-bit label gets a true one when
-// its 8-bit text comes with the hold full to the byte, and keeps its label
-// when one byte more came before it, however the lines are read.
+// Through the pass: a message, or a multipart message's text part, held
+// under a 7-bit label gets a true one when its 8-bit text comes with the
+// hold full to the byte, and keeps its label when one byte more came before
+// it, however the lines are read. A part's hold starts after its header,
+// afresh for each part.
 TEST(convert_export, decides_a_held_message_at_the_hold_bound) {
   const std::string kanji = "\x8a\xbf\x8e\x9a";
   const std::size_t hold_size = 3 * 2047;
-  for (const std::size_t extra : {std::size_t{0}, std::size_t{1}}) {
-    // What is held: the header's blank line, then lines of 100 bytes with
-    // their CR LF, the last one shorter.
-    std::string body;
-    std::size_t held = 2;
-    while (hold_size + extra - held > 102) {
-      body += repeat("a", 98) + "\r\n";
-      held += 100;
-    }
-    body += repeat("b", hold_size + extra - held - 2) + "\r\n";
-    const std::string input = with_crlf(head + "From: a@b.jp\nContent-Type: text/plain; charset=us-ascii\n\n") + body +
-                              kanji + "\r\n\r\n" + std::string(separator_text) + "\r\n";
-    for (const std::size_t read_size : {std::size_t{0}, std::size_t{3}, std::size_t{1000}}) {
-      testing::scripted_source source(input, {read_size});
-      testing::scripted_sink sink;
-      line_reader reader(source);
-      line_writer mailbox(sink);
-      const conversion_result got = convert_export(reader, mailbox, {std::size_t{1} << 16, hold_size});
-      mailbox.flush();
-      EXPECT_EQ(got.message_count, 1);
-      const bool made_true = sink.written.find("X-Original-Content-Type") != std::string::npos;
-      EXPECT_EQ(made_true, extra == 0) << "held " << hold_size + extra << " bytes, reads of " << read_size;
-      EXPECT_NE(sink.written.find(body + kanji), std::string::npos) << "the body is copied whole";
+  const std::string label = "Content-Type: text/plain; charset=us-ascii\n";
+  const std::string multipart = "Content-Type: multipart/mixed; boundary=b\n\n--b\n" + label + "\n" +
+                                repeat(repeat("a", 98) + "\n", 80) + "--b\n" + label;
+  for (const std::string& start : {"From: a@b.jp\n" + label, "From: a@b.jp\n" + multipart}) {
+    for (const std::size_t extra : {std::size_t{0}, std::size_t{1}}) {
+      // What is held: the header's blank line, then lines of 100 bytes with
+      // their CR LF, the last one shorter.
+      std::string body;
+      std::size_t held = 2;
+      while (hold_size + extra - held > 102) {
+        body += repeat("a", 98) + "\r\n";
+        held += 100;
+      }
+      body += repeat("b", hold_size + extra - held - 2) + "\r\n";
+      const std::string input = with_crlf(head + start + "\n") + body + kanji + "\r\n--b--\r\n\r\n" + std::string(separator_text) + "\r\n";
+      for (const std::size_t read_size : {std::size_t{0}, std::size_t{3}, std::size_t{1000}}) {
+        testing::scripted_source source(input, {read_size});
+        testing::scripted_sink sink;
+        line_reader reader(source);
+        line_writer mailbox(sink);
+        const conversion_result got = convert_export(reader, mailbox, {std::size_t{1} << 16, hold_size});
+        mailbox.flush();
+        EXPECT_EQ(got.message_count, 1);
+        const bool made_true = sink.written.find("X-Original-Content-Type") != std::string::npos;
+        EXPECT_EQ(made_true, extra == 0) << "held " << hold_size + extra << " bytes, reads of " << read_size << ", "
+                                         << (start.size() > 100 ? "a part" : "a message");
+        EXPECT_NE(sink.written.find(body + kanji), std::string::npos) << "the body is copied whole";
+      }
     }
   }
 }
@@ -441,17 +538,23 @@ TEST(convert_export, runs_of_plain_lines_end_where_the_machine_would_end_them) {
   const std::vector<std::string> enders = {
       "From x\r\n", ">From x\r\n", ">>From x\r\n", "Fro\r\n", "From\r\n", "F\r\n", ">\r\n", "-\r\n", "\r\n-\r\n",
       "\r\n" + std::string(separator_text) + "\r\n",
-      "\r\n\r\n", "\n", "bare\n", "\r\r\n", "x\rFrom\r\n", std::string("\0\r\n", 3)};
-  const std::string open = with_crlf(head);
-  for (const std::string& ender : enders) {
-    for (std::size_t offset = 0; offset < 70; ++offset) {
-      const std::string plain = repeat("p", offset) + "\r\n";
-      const std::string input = open + "q\r\n" + plain + ender + "tail\r\n\r\n" + with_crlf(sep) + open + "z\r\n";
-      const pass_result fast = convert(input);
-      const pass_result plain_pass = convert_line_by_line(input);
-      EXPECT_EQ(fast.mailbox, plain_pass.mailbox) << hex(ender) << " after " << offset << " bytes: "
-                                                 << difference(fast.mailbox, plain_pass.mailbox);
-      EXPECT_EQ(fast.count, plain_pass.count) << hex(ender) << " after " << offset << " bytes";
+      "\r\n\r\n", "\n", "bare\n", "\r\r\n", "x\rFrom\r\n", std::string("\0\r\n", 3),
+      "--b\r\n", "--b--\r\n", "--b \r\n", "--c\r\n", "--\r\n", "\r\n--b\r\n", "\x8a\xbf\r\n"};
+  // A message, and a text part of a multipart one, held until 8-bit text
+  // after the line that ends the run shows where that line was taken.
+  const std::string opens[] = {with_crlf(head),
+                               with_crlf(head + "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=b\n\n--b\n\n")};
+  for (const std::string& open : opens) {
+    for (const std::string& ender : enders) {
+      for (std::size_t offset = 0; offset < 70; ++offset) {
+        const std::string plain = repeat("p", offset) + "\r\n";
+        const std::string input = open + "q\r\n" + plain + ender + "tail \x8a\xbf\r\n\r\n" + with_crlf(sep) + open + "z\r\n";
+        const pass_result fast = convert(input);
+        const pass_result plain_pass = convert_line_by_line(input);
+        EXPECT_EQ(fast.mailbox, plain_pass.mailbox) << hex(ender) << " after " << offset << " bytes: "
+                                                   << difference(fast.mailbox, plain_pass.mailbox);
+        EXPECT_EQ(fast.count, plain_pass.count) << hex(ender) << " after " << offset << " bytes";
+      }
     }
   }
 }
@@ -463,37 +566,44 @@ TEST(plain_run, measures_the_lines_the_machine_would_copy_unchanged) {
     const char* name;
     std::string bytes;
     std::size_t size;
+    std::size_t multipart_size;  // in a multipart body
   } cases[] = {
-      {"nothing", "", 0},
-      {"a line without its line end", "abc", 0},
-      {"a line and the start of the next", "abc\r\nde", 5},
-      {"a bare LF ends the run before its line", "a\r\nb\n", 3},
-      {"a bare LF after CR LF", "a\r\n\n", 3},
-      {"a first line with a bare LF", "abc\nd\r\n", 0},
-      {"a From line first", "From x\r\n", 0},
-      {"a quoted From line first", ">>From x\r\n", 0},
-      {"a line to be quoted", "a\r\n>From b\r\n", 3},
-      {"'F' and '>' lines that are not quoted", "F\r\n>b\r\n>>Fro\r\nFrom\r\nFrom:\r\n", 27},
-      {"a line that may be the separator", "a\r\n\r\n-\r\n", 3},
-      {"a '-' line after one that is not blank", "a\r\n-\r\nb\r\n", 9},
-      {"a '-' line first", "-\r\nb\r\n", 6},
-      {"a From line after a blank one", "a\r\n\r\nFrom x\r\n", 3},
-      {"blank lines inside the run", "a\r\n\r\n\r\nb\r\n", 10},
-      {"blank lines at the end are left out", "a\r\n\r\n\r\n", 3},
-      {"a blank line alone", "\r\n", 0},
-      {"CR CR LF is not blank", "a\r\n\r\r\n", 6},
-      {"'F' and '>' inside a line", "aFrom >x\r\n", 10},
-      {"a line that ends before it shows whether it is quoted", "a\r\n>>Fro", 3},
-      {"long lines", long_plain + long_plain + ">From x\r\n", 2 * long_plain.size()},
+      {"nothing", "", 0, 0},
+      {"a line without its line end", "abc", 0, 0},
+      {"a line and the start of the next", "abc\r\nde", 5, 5},
+      {"a bare LF ends the run before its line", "a\r\nb\n", 3, 3},
+      {"a bare LF after CR LF", "a\r\n\n", 3, 3},
+      {"a first line with a bare LF", "abc\nd\r\n", 0, 0},
+      {"a From line first", "From x\r\n", 0, 0},
+      {"a quoted From line first", ">>From x\r\n", 0, 0},
+      {"a line to be quoted", "a\r\n>From b\r\n", 3, 3},
+      {"'F' and '>' lines that are not quoted", "F\r\n>b\r\n>>Fro\r\nFrom\r\nFrom:\r\n", 27, 27},
+      {"a line that may be the separator", "a\r\n\r\n-\r\n", 3, 3},
+      {"a '-' line after one that is not blank", "a\r\n-\r\nb\r\n", 9, 9},
+      {"a '-' line first", "-\r\nb\r\n", 6, 6},
+      {"a From line after a blank one", "a\r\n\r\nFrom x\r\n", 3, 3},
+      {"blank lines inside the run", "a\r\n\r\n\r\nb\r\n", 10, 10},
+      {"blank lines at the end are left out", "a\r\n\r\n\r\n", 3, 3},
+      {"a blank line alone", "\r\n", 0, 0},
+      {"CR CR LF is not blank", "a\r\n\r\r\n", 6, 6},
+      {"'F' and '>' inside a line", "aFrom >x\r\n", 10, 10},
+      {"a line that ends before it shows whether it is quoted", "a\r\n>>Fro", 3, 3},
+      {"long lines", long_plain + long_plain + ">From x\r\n", 2 * long_plain.size(), 2 * long_plain.size()},
       {"long lines, '>' and 'F' lines, a quoted one", long_plain + ">x\r\n" + long_plain + "Fx\r\n>From\r\n" +
-       long_plain + ">From x\r\n", 3 * long_plain.size() + 15},
-      {"long lines, then a bare LF", long_plain + long_plain + "x\n", 2 * long_plain.size()},
+       long_plain + ">From x\r\n", 3 * long_plain.size() + 15, 3 * long_plain.size() + 15},
+      {"long lines, then a bare LF", long_plain + long_plain + "x\n", 2 * long_plain.size(), 2 * long_plain.size()},
       {"long lines, then a blank line and the separator",
-       long_plain + long_plain + "\r\n" + std::string(separator_text) + "\r\n", 2 * long_plain.size()},
+       long_plain + long_plain + "\r\n" + std::string(separator_text) + "\r\n", 2 * long_plain.size(), 2 * long_plain.size()},
+      // In a multipart body a line that begins with "--" may be a delimiter line.
+      {"a '--' line", "a\r\n--b\r\nc\r\n", 11, 3},
+      {"a '--' line first", "--b\r\nc\r\n", 8, 0},
+      {"a '-' line and one that ends after its '-'", "a\r\n-b\r\n-", 7, 7},
+      {"long lines, then a '--' line", long_plain + long_plain + "--x\r\n", 2 * long_plain.size() + 5, 2 * long_plain.size()},
   };
   for (const auto& c : cases) {
     for (const index_kernel kernel : testing::both_kernels) {
       EXPECT_EQ(plain_run_size(testing::indexed_text(c.bytes, kernel).view()), c.size) << c.name;
+      EXPECT_EQ(plain_run_size_in_multipart(testing::indexed_text(c.bytes, kernel).view()), c.multipart_size) << c.name;
     }
   }
 }

@@ -1,4 +1,5 @@
 // Tests of the fields written from Shift_JIS text: runs of encoded words, mailbox fields and the Date field.
+#include "collected_header.h"
 #include "mail_header/encoded_words.h"
 #include "mail_header/from_line.h"
 #include "mail_header/value_text.h"
@@ -11,15 +12,7 @@
 namespace cabinet2mbox {
 namespace {
 
-// Keeps what a writer puts, and checks that no piece is empty.
-class collected final : public header_out {
-public:
-  void put(std::string_view piece) override {
-    EXPECT_FALSE(piece.empty());
-    text += piece;
-  }
-  std::string text;
-};
+using collected = testing::collected_header;
 
 std::string text_field(std::string_view name, std::string_view value) {
   collected out;

@@ -314,8 +314,40 @@ def header_missing_sender_subject_date():
     )
 
 
-# One entry per shape. Shapes still to come: multipart mail with its parts'
-# labels; each gets its function above and a line here.
+def multipart_parts():
+    """A multipart message with a raw Shift_JIS Subject, a Shift_JIS text part under an ISO-2022-JP
+    label and an attachment: the top-level Content-Type gets a charset, the text part a true label."""
+    return hand_made(
+        "multipart_parts",
+        Mail(
+            ["差出人: 山田 太郎 <taro@example.jp>", "件名: 資料の件", "日付: 2003/04/05 10:23"],
+            text(
+                "From: taro@example.jp",
+                "Subject: 資料の件",
+                "Date: Sat, 5 Apr 2003 10:23:45 +0900",
+                "MIME-Version: 1.0",
+                'Content-Type: multipart/mixed; boundary="=_part"',
+                "",
+                "This is a multi-part message in MIME format.",
+                "--=_part",
+                "Content-Type: text/plain; charset=ISO-2022-JP",
+                "Content-Transfer-Encoding: 7bit",
+                "",
+                "資料を添付します。ご確認ください。ｶﾀｶﾅ",
+                "--=_part",
+                'Content-Type: application/octet-stream; name="a.bin"',
+                "Content-Transfer-Encoding: base64",
+                'Content-Disposition: attachment; filename="a.bin"',
+                "",
+                "AAECAwQ=",
+                "--=_part--",
+            ),
+        ),
+        Shown("資料の件", "taro@example.jp", "Sat, 5 Apr 2003 10:23:45 +0900", "資料を添付します。ご確認ください。ｶﾀｶﾅ"),
+    )
+
+
+# One entry per shape: each gets its function above and a line here.
 SHAPES = [
     bundled_example,
     iso_2022_jp_label_over_shift_jis,
@@ -328,6 +360,7 @@ SHAPES = [
     field_lines_into_body_text,
     header_of_one_field,
     header_missing_sender_subject_date,
+    multipart_parts,
 ]
 
 
