@@ -397,7 +397,9 @@ std::string value_of(const text_lines& text, const header_field& field) {
 // Whether `made` is the value `was` (its lines joined by LF) with its
 // charset made Shift_JIS: the charset's value (us-ascii or iso-2022-*, quoted
 // or not, or empty) replaced by Shift_JIS, or "; charset=Shift_JIS" put in
-// where it has none. Only a quoted value holds a fold.
+// where it has none (" charset=Shift_JIS" after a ';'), or an RFC 2231
+// charset*= of such a charset replaced whole by "charset=Shift_JIS". Only a
+// quoted value holds a fold.
 bool charset_made_shift_jis(std::string_view made, std::string_view was) {
   std::size_t prefix = 0;
   while (prefix < made.size() && prefix < was.size() && made[prefix] == was[prefix]) ++prefix;
@@ -405,7 +407,8 @@ bool charset_made_shift_jis(std::string_view made, std::string_view was) {
   while (suffix < made.size() && suffix < was.size() && made[made.size() - 1 - suffix] == was[was.size() - 1 - suffix]) {
     ++suffix;
   }
-  for (const std::string_view put : {std::string_view("Shift_JIS"), std::string_view("; charset=Shift_JIS")}) {
+  for (const std::string_view put : {std::string_view("Shift_JIS"), std::string_view("; charset=Shift_JIS"),
+                                     std::string_view(" charset=Shift_JIS"), std::string_view("charset=Shift_JIS")}) {
     for (std::size_t at = 0; at <= prefix && at + put.size() <= made.size(); ++at) {
       const std::size_t after = made.size() - at - put.size();
       if (made.substr(at, put.size()) != put || after > suffix || at + after > was.size()) continue;
@@ -413,6 +416,14 @@ bool charset_made_shift_jis(std::string_view made, std::string_view was) {
       // the value's end) without its quotes and backslashes.
       std::string_view value = was.substr(at, was.size() - after - at);
       if (!value.starts_with('"') && value.find('\n') != std::string_view::npos) continue;
+      if (put == "charset=Shift_JIS") {
+        // An RFC 2231 charset*=, replaced whole: its charset is what comes
+        // before its first '\''.
+        if (value.size() < 9 || !same_name(value.substr(0, 9), "charset*=")) continue;
+        value = value.substr(9, value.find('\'') - 9);
+      } else if (put != "Shift_JIS" && !value.empty()) {
+        continue;
+      }
       std::string taken;
       if (value.starts_with('"')) {
         for (std::size_t i = 1; i < value.size() && value[i] != '"'; ++i) {
@@ -424,7 +435,7 @@ bool charset_made_shift_jis(std::string_view made, std::string_view was) {
       }
       for (char& c : taken) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
       const bool seven_bit = taken.empty() || taken == "us-ascii" || taken.starts_with("iso-2022-");
-      if (put.size() == 9 ? seven_bit : taken.empty()) return true;
+      if (seven_bit) return true;
     }
   }
   return false;
@@ -514,6 +525,7 @@ public:
     return true;
   }
   std::string_view line(std::size_t at) const { return made_[at]; }
+  const text_lines& made() const { return made_; }
   bool done() const { return next == made_.size(); }
 
   std::size_t next = 0;
@@ -538,9 +550,14 @@ private:
 //   "Content-Transfer-Encoding: 8bit"; a Content-Transfer-Encoding that is
 //   replaced is renamed in its place to X-Original-, one that stays stays and
 //   no second one is added.
-bool take_true_label(const text_lines& text, const mail_header& header, made_text& made) {
+// A multipart message's own header gets only its Content-Type's charset; a
+// part of one gets no MIME-Version.
+enum class label_of { message, multipart_header, part };
+bool take_true_label(const text_lines& text, const mail_header& header, made_text& made,
+                     label_of whose = label_of::message) {
   const header_field& content_type = header.content_type;
-  const header_field& encoding = header.encoding;
+  const header_field& encoding = whose == label_of::multipart_header ? header_field{} : header.encoding;
+  if (whose == label_of::multipart_header && !content_type) return false;
   bool encoding_replaced = false;
   for (std::size_t i = 0; i < header.size;) {
     if (content_type && i == content_type.at) {
@@ -557,7 +574,7 @@ bool take_true_label(const text_lines& text, const mail_header& header, made_tex
         made.next = at;
         if (!made.take("Content-Type: text/plain; charset=Shift_JIS") || !made.take_field(content_type, true)) return false;
       }
-      if (!encoding && !made.take("Content-Transfer-Encoding: 8bit")) return false;
+      if (whose != label_of::multipart_header && !encoding && !made.take("Content-Transfer-Encoding: 8bit")) return false;
       i += content_type.lines;
       continue;
     }
@@ -581,7 +598,7 @@ bool take_true_label(const text_lines& text, const mail_header& header, made_tex
     ++i;
   }
   if (!content_type) {
-    if (!header.has_mime_version && !made.take("MIME-Version: 1.0")) return false;
+    if (whose == label_of::message && !header.has_mime_version && !made.take("MIME-Version: 1.0")) return false;
     if (!made.take("Content-Type: text/plain; charset=Shift_JIS")) return false;
     if ((!encoding || encoding_replaced) && !made.take("Content-Transfer-Encoding: 8bit")) return false;
   }
@@ -596,6 +613,40 @@ std::size_t take_block_fields(const mail_header& header, made_text& made) {
     if (!header.has_block_field[k] && made.take_new_field(block_field_lines[k])) ++added;
   }
   return added;
+}
+
+// Whether the rest of `made` is the body of a multipart message, `text` from
+// line `from` on, each part's header as it is or with a true label: a part's
+// header is the lines after one that starts with "--" (its boundary line)
+// while they are field or continuation lines, up to a blank line, or none
+// when a blank line follows at once.
+bool rest_is_parts(const text_lines& text, std::size_t from, made_text& out) {
+  for (std::size_t i = from; i < text.size();) {
+    std::size_t end = i;
+    if (i > from && text[i - 1].starts_with("--")) {
+      while (end < text.size() && (!name_of(text[end]).name.empty() || (end > i && is_continuation(text[end])))) ++end;
+    }
+    if (end == i && !(i > from && text[i - 1].starts_with("--") && text[i].empty())) {
+      if (!out.take(text[i++])) return false;
+      continue;
+    }
+    if (end == text.size() || !text[end].empty()) {
+      if (!out.take(text[i++])) return false;
+      continue;
+    }
+    const text_lines part(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(end));
+    made_text labelled(part, out.made());
+    labelled.next = out.next;
+    bool same = true;
+    for (std::size_t k = i; k < end && same; ++k) same = out.take(text[k]);
+    if (!same || out.done() || !out.line(out.next).empty()) {
+      if (!take_true_label(part, header_of(part, SIZE_MAX), labelled, label_of::part)) return false;
+      out.next = labelled.next;
+    }
+    if (!out.take(text[end])) return false;
+    i = end + 1;
+  }
+  return out.done();
 }
 
 // Whether message text `made` (the mailbox's) is `text` (the export's) but
@@ -661,10 +712,22 @@ bool is_export_text(const text_lines& text, const text_lines& made, bool last_li
     const bool quoted = quotes != std::string_view::npos && text[i].substr(quotes).starts_with("From ");
     held += text[i].size() + 2 + (quoted ? 1 : 0);
   }
+  // A multipart message: its header is labelled only where it is 8-bit
+  // itself, and its parts may be labelled each on its own.
+  bool multipart = false;
+  if (header.content_type) {
+    std::string value = value_of(text, header.content_type);
+    value.erase(0, std::min(value.find_first_not_of(" \t\n"), value.size()));
+    multipart = value.size() >= 10 && same_name(value.substr(0, 10), "multipart/");
+  }
+  if (multipart) {
+    may_label = false;
+    for (std::size_t i = 0; i < header.size; ++i) may_label = may_label || has_8bit(text[i]);
+  }
   const auto made_with = [&](bool true_label) {
     made_text out(text, made);
     if (true_label) {
-      if (!take_true_label(text, header, out)) return false;
+      if (!take_true_label(text, header, out, multipart ? label_of::multipart_header : label_of::message)) return false;
     } else {
       for (std::size_t i = 0; i < header.size; ++i) {
         if (!out.take(text[i])) return false;
@@ -675,7 +738,7 @@ bool is_export_text(const text_lines& text, const text_lines& made, bool last_li
           out.take(header.has_mime_version ? "Content-Type: text/plain; charset=us-ascii" : "MIME-Version: 1.0");
       if (!second && !true_label) return false;
     }
-    return rest_is_text(out, header.size);
+    return multipart ? rest_is_parts(text, header.size, out) : rest_is_text(out, header.size);
   };
   return made_with(false) || (may_label && made_with(true));
 }
