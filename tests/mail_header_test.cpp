@@ -265,6 +265,51 @@ TEST(parse_received_date, reads_after_the_last_semicolon_outside_comments) {
   }
 }
 
+// A block line's label found among its first bytes is the one a walk a
+// character at a time finds: every label read, in any case for the ASCII
+// ones, cut short, run on, and followed by each byte that ends a label or
+// may seem to, with spaces before the label and around the colon.
+TEST(export_block, finds_a_label_as_a_walk_a_character_at_a_time_finds_it) {
+  static constexpr std::string_view labels[] = {
+      "\x93\xfa\x95\x74", "\x8e\xf3\x90\x4d\x93\xfa\x8e\x9e", "\x91\x97\x90\x4d\x93\xfa\x8e\x9e",
+      "\x8d\xb7\x8f\x6f\x90\x6c", "\x91\x97\x90\x4d\x8e\xd2", "\x94\xad\x90\x4d\x8e\xd2", "\x88\xb6\x90\xe6",
+      "\x8e\xf3\x90\x4d\x8e\xd2", "\x93\xaf\x95\xf1", "\x8c\x8f\x96\xbc", "\x91\xe8\x96\xbc", "date", "DaTe",
+      "from", "FROM", "to", "tO", "cc", "CC", "subject", "SUBJECT", "Date\x93", "\x93\x81", "\x81", "X-Date",
+      "dat", "dates", "\x93\xfa\x95", "\x93\xfa\x95\x74\x93", "cC\x81", "subjects", "\x8e\xf3\x90\x4d\x93\xfa\x8e",
+      "d\xe1te", "fr\x8fm", "t\xef", "", "@ate", "Dat\x05"};
+  static constexpr std::string_view befores[] = {"", " ", "\t ", "        "};
+  static constexpr std::string_view afters[] = {"", ":", ": x", " : a@b.jp", "\t\x81\x46v", "\x81\x46",
+                                                "\x81", "\x81\x47:", "\x46:", "x:", "\x81\x40:", " \x93\x81\x46"};
+  const auto same = [](std::string_view line) {
+    const labeled_value fast = block_label_of(line);
+    const labeled_value walked = block_label_of_char_by_char(line);
+    EXPECT_EQ(fast.label, walked.label) << testing::hex(line);
+    EXPECT_EQ(fast.value.data(), walked.value.data()) << testing::hex(line);
+    EXPECT_EQ(fast.value.size(), walked.value.size()) << testing::hex(line);
+  };
+  int found = 0;
+  for (const std::string_view before : befores) {
+    for (const std::string_view label : labels) {
+      for (const std::string_view after : afters) {
+        const std::string line = std::string(before) + std::string(label) + std::string(after);
+        same(line);
+        found += block_label_of(line).label != block_label::other;
+        // Cut short at every size, as the end of a piece cuts a line.
+        for (std::size_t size = 0; size < line.size(); ++size) same(std::string_view(line).substr(0, size));
+      }
+    }
+  }
+  EXPECT_GT(found, 100);  // the table reaches the labels read, not only other lines
+  // What the lines give: the value after the colon, nothing for other lines.
+  const labeled_value date = block_label_of(" \x93\xfa\x95\x74 \t\x81\x46 2003/04/05 10:23");
+  EXPECT_EQ(date.label, block_label::date);
+  EXPECT_EQ(date.value, " 2003/04/05 10:23");
+  EXPECT_EQ(block_label_of("cc:").label, block_label::copies);
+  EXPECT_EQ(block_label_of("SuBjEcT\t:x").value, "x");
+  EXPECT_EQ(block_label_of("subject x: y").label, block_label::other);
+  EXPECT_EQ(block_label_of("Date\x93\x81\x46 2003/04/05 10:23").label, block_label::other);
+}
+
 TEST(address_of, takes_the_address_alone) {
   const std::string long_local(249, 'a');
   const struct {
