@@ -13,17 +13,23 @@ namespace cabinet2mbox {
 inline constexpr std::size_t read_buffer_size = 65536;
 
 // Whether `text` holds a byte of 0x80 or above: eight bytes a turn, for
-// bytes that no index covers.
+// bytes that no index covers. The last turn, and a text shorter than eight
+// bytes, take words that overlap the turn before.
 inline bool holds_8bit(std::string_view text) {
   constexpr std::uint64_t high_bits = 0x8080808080808080u;
-  std::uint64_t any = 0;
-  std::size_t i = 0;
-  for (; text.size() - i >= 8; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    any |= word;
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  const auto word = [&](std::size_t at, auto w) {
+    std::memcpy(&w, p + at, sizeof w);
+    return static_cast<std::uint64_t>(w);
+  };
+  if (n < 8) {
+    if (n >= 4) return ((word(0, std::uint32_t{}) | word(n - 4, std::uint32_t{})) & high_bits) != 0;
+    if (n >= 2) return ((word(0, std::uint16_t{}) | word(n - 2, std::uint16_t{})) & high_bits) != 0;
+    return n == 1 && (static_cast<unsigned char>(p[0]) & 0x80u) != 0;
   }
-  for (; i < text.size(); ++i) any |= static_cast<unsigned char>(text[i]);
+  std::uint64_t any = word(n - 8, std::uint64_t{});
+  for (std::size_t i = 0; i + 8 < n; i += 8) any |= word(i, std::uint64_t{});
   return (any & high_bits) != 0;
 }
 

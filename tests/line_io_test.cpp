@@ -138,6 +138,28 @@ struct read_case {
   std::vector<std::string> lines;
 };
 
+// The 8-bit test of unindexed bytes, whose words overlap at the end: a byte
+// of 0x80 or above (and 0x7f, 0x00 beside it, which are not) in each place
+// of texts of every size up to a few words, at each offset of a buffer.
+TEST(holds_8bit, finds_a_high_byte_in_any_place) {
+  for (std::size_t offset = 0; offset < 8; ++offset) {
+    for (std::size_t size = 0; size <= 40; ++size) {
+      std::string buffer(offset + size + 8, '\x80');  // high bytes around the text, never read
+      std::string_view text(buffer.data() + offset, size);
+      for (std::size_t i = 0; i < size; ++i) buffer[offset + i] = i % 2 == 0 ? '\x7f' : '\0';
+      EXPECT_FALSE(holds_8bit(text)) << offset << " " << size;
+      for (std::size_t at = 0; at < size; ++at) {
+        for (const char high : {'\x80', '\xff', '\xc1'}) {
+          const char kept = buffer[offset + at];
+          buffer[offset + at] = high;
+          EXPECT_TRUE(holds_8bit(text)) << offset << " " << size << " " << at;
+          buffer[offset + at] = kept;
+        }
+      }
+    }
+  }
+}
+
 TEST(line_reader, splits_lines_and_ends_the_input_at_0x1a) {
   const std::string x2047 = repeat("x", 2047);
   // The next byte starts two bytes before the end of the first read.
