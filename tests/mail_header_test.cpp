@@ -262,6 +262,10 @@ TEST(parse_received_date, reads_after_the_last_semicolon_outside_comments) {
     const std::size_t count = 1 + picks[next++ % picks.size()] % 16;
     for (std::size_t i = 0; i < count; ++i) value += pieces[picks[next++ % picks.size()] - 1];
     ASSERT_EQ(received_date_start(value), received_date_start_scanned(value)) << testing::hex(value);
+    // Behind text of every size, the same bytes lie across the turns of
+    // the check from the end in other places.
+    const std::string behind = "from a by b " + std::string(static_cast<std::size_t>(round % 40), 'x');
+    ASSERT_EQ(received_date_start(behind + value), received_date_start_scanned(behind + value)) << testing::hex(value);
   }
 }
 
