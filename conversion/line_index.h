@@ -54,6 +54,19 @@ public:
   std::uint64_t lf_bits(std::size_t k) const { return lf_[k]; }
   // Whether block k holds a byte of 0x80 or above.
   bool has_8bit(std::size_t k) const { return eight_bit_[k] != 0; }
+  // Whether one of blocks [from, to) does: four marks a turn.
+  bool any_8bit(std::size_t from, std::size_t to) const {
+    std::size_t k = from;
+    for (; k + 4 <= to; k += 4) {
+      std::uint64_t marks;
+      std::memcpy(&marks, eight_bit_ + k, sizeof marks);
+      if (marks != 0) return true;
+    }
+    for (; k < to; ++k) {
+      if (eight_bit_[k] != 0) return true;
+    }
+    return false;
+  }
 
   bool same_as(const line_index& other) const;
 
