@@ -122,9 +122,10 @@ labeled_value block_label_of(std::string_view line) {
   while (p < end && is_space_or_tab(*p)) ++p;
   const auto room = static_cast<std::size_t>(end - p);
   // The first nine bytes, or those of a shorter line followed by zeros.
-  char padded[max_label_size + 1] = {};
+  char padded[max_label_size + 1];
   const char* first = p;
   if (room <= max_label_size) {
+    std::memset(padded, 0, sizeof padded);
     std::memcpy(padded, p, room);
     first = padded;
   }
