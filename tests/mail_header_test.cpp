@@ -722,6 +722,27 @@ TEST(format_from_line, writes_the_date_in_utc_in_the_asctime_layout) {
   const std::string longest = std::string(249, 'a') + "@b.jp";
   char out[from_line_capacity];
   EXPECT_EQ(format_from_line(longest, 253402300799, out), from_line_capacity);
+  // Days from 1970 to 9999, one in every eleven (each weekday and month day
+  // comes round), and the days around each year's end, give back their
+  // day, with its weekday and the time of day.
+  static constexpr std::string_view months = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  static constexpr std::string_view weekdays = "MonTueWedThuFriSatSun";
+  const auto check_day = [&](std::int64_t day, std::int64_t second_of_day) {
+    const std::string line(out, format_from_line("a", day * 86400 + second_of_day, out));
+    const int month = static_cast<int>(months.find(line.substr(11, 3))) / 3 + 1;
+    const int day_of_month = std::stoi(line.substr(15, 2)), year = std::stoi(line.substr(27, 4));
+    ASSERT_EQ(days_from_civil(year, month, day_of_month), day) << line;
+    ASSERT_EQ(line.substr(7, 3), weekdays.substr(static_cast<std::size_t>((day + 3) % 7) * 3, 3)) << line;
+    const std::int64_t h = std::stoi(line.substr(18, 2)), m = std::stoi(line.substr(21, 2)), sec = std::stoi(line.substr(24, 2));
+    ASSERT_EQ(h * 3600 + m * 60 + sec, second_of_day) << line;
+  };
+  const std::int64_t last_day = 253402300799 / 86400;
+  for (std::int64_t day = 0; day <= last_day; day += 11) check_day(day, day % 86400);
+  for (int year = 1971; year <= 9999; year += 7) {
+    const std::int64_t new_year = days_from_civil(year, 1, 1);
+    check_day(new_year - 1, 86399);
+    check_day(new_year, 0);
+  }
 }
 
 // Days from 1970 in every era, year 0 and the days around its leap day among them.
