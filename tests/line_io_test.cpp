@@ -144,7 +144,7 @@ struct read_case {
 // of texts of every size up to a few words, at each offset of a buffer.
 TEST(holds_8bit, finds_a_high_byte_in_any_place) {
   for (std::size_t offset = 0; offset < 8; ++offset) {
-    for (std::size_t size = 0; size <= 40; ++size) {
+    for (std::size_t size = 0; size <= 72; ++size) {
       std::string buffer(offset + size + 8, '\x80');  // high bytes around the text, never read
       std::string_view text(buffer.data() + offset, size);
       for (std::size_t i = 0; i < size; ++i) buffer[offset + i] = i % 2 == 0 ? '\x7f' : '\0';
