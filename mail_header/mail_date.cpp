@@ -174,18 +174,13 @@ std::optional<std::int64_t> instant_of(const date_parts& d) {
 
 int digit_pair(const char* p) { return is_digit(p[0]) && is_digit(p[1]) ? (p[0] - '0') * 10 + (p[1] - '0') : -1; }
 
-// Passes `p` over the separators between two words; false where there are none.
-bool pass_separators_slowly(const char*& p, const char* end) {
-  if (p == end || !is_date_separator(*p)) return false;
+// Where the next word starts after the separators at `p`; nullptr where
+// there are none. The usual single space is taken at once.
+const char* after_separators(const char* p, const char* end) {
+  if (end - p >= 2 && *p == ' ' && !is_date_separator(p[1])) return p + 1;
+  if (p == end || !is_date_separator(*p)) return nullptr;
   while (p < end && is_date_separator(*p)) ++p;
-  return true;
-}
-inline bool pass_separators(const char*& p, const char* end) {
-  if (end - p >= 2 && *p == ' ' && !is_date_separator(p[1])) {
-    ++p;  // the usual single space
-    return true;
-  }
-  return pass_separators_slowly(p, end);
+  return p;
 }
 
 // The layout nearly every mail uses, read by position: "Www, d Mmm yyyy
@@ -196,7 +191,12 @@ inline bool pass_separators(const char*& p, const char* end) {
 bool read_common_date(std::string_view value, date_parts& out) {
   const char* p = value.data();
   const char* const end = p + value.size();
-  const auto skip_separators = [&] { return pass_separators(p, end); };
+  const auto skip_separators = [&] {
+    const char* const next = after_separators(p, end);
+    if (next == nullptr) return false;
+    p = next;
+    return true;
+  };
   while (p < end && is_date_separator(*p)) ++p;
   if (end - p >= 4 && !is_digit(*p)) {
     if (!is_day_name({p, 3})) return false;
