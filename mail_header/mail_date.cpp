@@ -375,6 +375,25 @@ std::size_t received_date_start(std::string_view value) {
     }
     if (last >= 0) return settle(i - 16 + static_cast<std::size_t>(last));
   }
+#else
+  // Eight bytes a turn, where a word's bytes lie in it from its low end up.
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i >= 8; i -= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, begin + i - 8, sizeof word);
+      const std::uint64_t semicolons = bytes_that_are(word, ';');
+      std::uint64_t others = bytes_that_are(word, '(') | bytes_that_are(word, ')') | bytes_that_are(word, '\\');
+      const int last = semicolons != 0 ? (63 - std::countl_zero(semicolons)) / 8 : -1;
+      // The bytes after the ';' alone; for its last byte, 2 << 63 is 0 and none are.
+      if (last >= 0) others &= ~((std::uint64_t{2} << (8 * last + 7)) - 1);
+      for (; others != 0; others &= ~(std::uint64_t{1} << (63 - std::countl_zero(others)))) {
+        if (!take(begin[i - 8 + static_cast<std::size_t>((63 - std::countl_zero(others)) / 8)])) {
+          return received_date_start_scanned(value);
+        }
+      }
+      if (last >= 0) return settle(i - 8 + static_cast<std::size_t>(last));
+    }
+  }
 #endif
   while (i > 0) {
     const char c = begin[--i];
