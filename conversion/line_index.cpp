@@ -99,21 +99,19 @@ bool line_index::same_as(const line_index& other) const {
 }
 
 bool indexed_view::has_8bit(std::size_t from, std::size_t to) const {
-  std::size_t at = begin_ + from;
+  const std::size_t at = begin_ + from;
   const std::size_t stop = begin_ + (to < size() ? to : size());
-  while (at < stop) {
-    const std::size_t k = at / line_index::block_size;
-    const std::size_t block_end = (k + 1) * line_index::block_size;
-    // A block that holds one: wholly in the range, it is one; else whether
-    // it lies in the range's part of it, its bytes tell.
-    if (index_->has_8bit(k)) {
-      if (at == block_end - line_index::block_size && block_end <= stop) return true;
-      const std::size_t end = block_end < stop ? block_end : stop;
-      if (holds_8bit({buffer_ + at, end - at})) return true;
-    }
-    at = block_end;
-  }
-  return false;
+  if (at >= stop) return false;
+  constexpr std::size_t block_size = line_index::block_size;
+  const std::size_t first = at / block_size, last = (stop - 1) / block_size;
+  // A marked block that lies in the range whole is 8-bit by its mark alone;
+  // of one that lies in it in part, the bytes in the range tell.
+  const auto part_has_8bit = [&](std::size_t k, std::size_t begin, std::size_t end) {
+    return index_->has_8bit(k) && (end - begin == block_size || holds_8bit({buffer_ + begin, end - begin}));
+  };
+  if (first == last) return part_has_8bit(first, at, stop);
+  return part_has_8bit(first, at, (first + 1) * block_size) || index_->any_8bit(first + 1, last) ||
+         part_has_8bit(last, last * block_size, stop);
 }
 
 }  // namespace cabinet2mbox

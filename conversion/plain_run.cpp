@@ -2,7 +2,6 @@
 #include "conversion/plain_run.h"
 
 #include "conversion/from_quoting.h"
-#include "conversion/line.h"
 
 #include <array>
 
@@ -44,7 +43,8 @@ std::size_t run_size(const indexed_view& bytes) {
     // No line starts with its LF here: machine_takes() stops the run before one.
     const std::size_t lf = line_feeds.next();
     if (lf == n || b[lf - 1] != '\r') break;  // not whole, or a bare LF ends it
-    const bool blank = is_blank(whole_line(b + start, b + lf));
+    // Ended by CR LF, the line is blank when it is that alone.
+    const bool blank = lf == start + 1;
     start = lf + 1;
     if (!blank) kept = start;
     if (start == n || machine_takes<in_multipart>(b, start, n, blank)) break;

@@ -864,6 +864,18 @@ void check_field_name_size(std::string_view export_text) {
   });
 }
 
+// A block line's label found among its first bytes is the one a walk a
+// character at a time finds, with the same value.
+void check_block_label(std::string_view export_text) {
+  for_each_field_text(export_text, [](std::string_view text) {
+    const cabinet2mbox::labeled_value fast = cabinet2mbox::block_label_of(text);
+    const cabinet2mbox::labeled_value walked = cabinet2mbox::block_label_of_char_by_char(text);
+    if (fast.label != walked.label || fast.value.data() != walked.value.data() || fast.value.size() != walked.value.size()) {
+      fail("a block line's label is found otherwise than a character at a time", 0);
+    }
+  });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -931,6 +943,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_bare_address(export_text);
   check_common_content_type(export_text);
   check_field_name_size(export_text);
+  check_block_label(export_text);
 
   // The mailbox is the export's messages, with hold sizes that the high four
   // bits of each split choice choose; the highest values of the first also

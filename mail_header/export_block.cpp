@@ -5,6 +5,8 @@
 #include "mail_header/from_line.h"
 #include "mail_header/value_text.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 
 namespace cabinet2mbox {
@@ -26,8 +28,6 @@ constexpr std::string_view copy_labels[] = {"\x93\xaf\x95\xf1"};
 // 件名 (subject), 題名 (title).
 constexpr std::string_view subject_labels[] = {"\x8c\x8f\x96\xbc", "\x91\xe8\x96\xbc"};
 
-enum class label_kind { date, sender, recipients, copies, subject, other };
-
 template <std::size_t count>
 bool is_one_of(std::string_view label, const std::string_view (&labels)[count]) {
   for (const std::string_view l : labels) {
@@ -39,37 +39,160 @@ bool is_one_of(std::string_view label, const std::string_view (&labels)[count]) 
 // The longest label, in bytes.
 constexpr std::size_t max_label_size = 8;
 
-// Splits a line at its label's colon; the label without spaces and tabs
-// around it. Only a label of at most max_label_size bytes can be one of
-// those read, so a line is looked at no further than that.
-label_kind label_of(std::string_view line, std::string_view& value) {
-  const char* p = line.data();
-  const char* const end = p + line.size();
-  // Whether a full-width colon starts at q.
-  const auto full_width_colon_at = [&](const char* q) { return end - q >= 2 && q[0] == '\x81' && q[1] == '\x46'; };
-  while (p < end && is_space_or_tab(*p)) ++p;
-  const char* const start = p;
-  while (p < end && *p != ':' && !is_space_or_tab(*p) && !full_width_colon_at(p)) {
-    p += char_size({p, static_cast<std::size_t>(end - p)}, 0);
-    if (p - start > static_cast<std::ptrdiff_t>(max_label_size)) return label_kind::other;
-  }
-  const std::string_view label(start, static_cast<std::size_t>(p - start));
+// Whether a full-width colon starts at q.
+bool full_width_colon_at(const char* q, const char* end) { return end - q >= 2 && q[0] == '\x81' && q[1] == '\x46'; }
+
+// The value after the spaces, tabs and colon that follow a label ending at
+// p; false when no colon follows.
+bool value_after_label(const char* p, const char* end, std::string_view& value) {
   while (p < end && is_space_or_tab(*p)) ++p;
   if (p < end && *p == ':') {
     ++p;
-  } else if (full_width_colon_at(p)) {
+  } else if (full_width_colon_at(p, end)) {
     p += 2;
   } else {
-    return label_kind::other;
+    return false;
   }
   value = {p, static_cast<std::size_t>(end - p)};
-  if (is_one_of(label, date_labels) || is_name(label, "date")) return label_kind::date;
-  if (is_one_of(label, sender_labels) || is_name(label, "from")) return label_kind::sender;
-  if (is_one_of(label, recipient_labels) || is_name(label, "to")) return label_kind::recipients;
-  if (is_one_of(label, copy_labels) || is_name(label, "cc")) return label_kind::copies;
-  if (is_one_of(label, subject_labels) || is_name(label, "subject")) return label_kind::subject;
-  return label_kind::other;
+  return true;
 }
+
+// The label's kind, of a label as the line gives it.
+block_label kind_of(std::string_view label) {
+  if (is_one_of(label, date_labels) || is_name(label, "date")) return block_label::date;
+  if (is_one_of(label, sender_labels) || is_name(label, "from")) return block_label::sender;
+  if (is_one_of(label, recipient_labels) || is_name(label, "to")) return block_label::recipients;
+  if (is_one_of(label, copy_labels) || is_name(label, "cc")) return block_label::copies;
+  if (is_one_of(label, subject_labels) || is_name(label, "subject")) return block_label::subject;
+  return block_label::other;
+}
+
+// The bytes of a label of at most eight bytes as one word, the first byte
+// where a copy of them into a zeroed word puts it.
+constexpr std::uint64_t word_of(std::string_view label) {
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < label.size(); ++i) {
+    const auto byte = static_cast<std::uint64_t>(static_cast<unsigned char>(label[i]));
+    word |= byte << (std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i);
+  }
+  return word;
+}
+
+// The first `size` bytes of a word loaded from memory, as a mask.
+constexpr std::uint64_t first_bytes(std::size_t size) {
+  if (size >= 8) return ~std::uint64_t{0};
+  if (size == 0) return 0;
+  return std::endian::native == std::endian::little ? (std::uint64_t{1} << (8 * size)) - 1
+                                                    : ~std::uint64_t{0} << (64 - 8 * size);
+}
+
+// The bytes that may end a label: ':', a space, a tab, and the first byte
+// of a full-width colon.
+constexpr auto label_end_bytes = [] {
+  std::array<bool, 256> bytes{};
+  for (const char c : {':', ' ', '\t', '\x81'}) bytes[static_cast<unsigned char>(c)] = true;
+  return bytes;
+}();
+
+// Bit 5 of each byte: set, it turns an ASCII letter into lower case.
+constexpr std::uint64_t bit_5 = 0x2020202020202020u;
+
+}  // namespace
+
+labeled_value block_label_of_char_by_char(std::string_view line) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  while (p < end && is_space_or_tab(*p)) ++p;
+  const char* const start = p;
+  // Only a label of at most max_label_size bytes can be one of those read,
+  // so a line is looked at no further than that.
+  while (p < end && *p != ':' && !is_space_or_tab(*p) && !full_width_colon_at(p, end)) {
+    p += char_size({p, static_cast<std::size_t>(end - p)}, 0);
+    if (p - start > static_cast<std::ptrdiff_t>(max_label_size)) return {block_label::other, {}};
+  }
+  std::string_view value;
+  if (!value_after_label(p, end, value)) return {block_label::other, {}};
+  const block_label kind = kind_of({start, static_cast<std::size_t>(p - start)});
+  return {kind, kind == block_label::other ? std::string_view() : value};
+}
+
+labeled_value block_label_of(std::string_view line) {
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  while (p < end && is_space_or_tab(*p)) ++p;
+  const auto room = static_cast<std::size_t>(end - p);
+  // The first nine bytes, or those of a shorter line followed by zeros.
+  char padded[max_label_size + 1];
+  const char* first = p;
+  if (room <= max_label_size) {
+    std::memset(padded, 0, sizeof padded);
+    std::memcpy(padded, p, room);
+    first = padded;
+  }
+  std::uint64_t word;
+  std::memcpy(&word, first, sizeof word);
+  // No label read holds ':', a space, a tab or 0x81. So the line's label is
+  // one of them when its first bytes are that label and the byte after them
+  // ends a label: a walk a character at a time stops there too, and never
+  // before. Of the labels' sizes, one at most can so match.
+  const auto try_size = [&](std::size_t size) { return size < room && label_end_bytes[static_cast<unsigned char>(first[size])]; };
+  block_label kind = block_label::other;
+  std::size_t size = 0;
+  const auto is = [&](std::size_t s, std::string_view l) { return (word & first_bytes(s)) == word_of(l); };
+  const auto is_ascii = [&](std::size_t s, std::string_view name) {
+    return ((word | bit_5) & first_bytes(s)) == word_of(name);
+  };
+  // The labels by size, as the lists above hold them.
+  static_assert(date_labels[0].size() == 4 && date_labels[1].size() == 8 && date_labels[2].size() == 8 &&
+                sender_labels[0].size() == 6 && sender_labels[1].size() == 6 && sender_labels[2].size() == 6 &&
+                recipient_labels[0].size() == 4 && recipient_labels[1].size() == 6 && copy_labels[0].size() == 4 &&
+                subject_labels[0].size() == 4 && subject_labels[1].size() == 4 && std::size(date_labels) == 3 &&
+                std::size(sender_labels) == 3 && std::size(recipient_labels) == 2 && std::size(copy_labels) == 1 &&
+                std::size(subject_labels) == 2);
+  if (try_size(4)) {
+    size = 4;
+    if (is(4, date_labels[0]) || is_ascii(4, "date")) {
+      kind = block_label::date;
+    } else if (is(4, subject_labels[0]) || is(4, subject_labels[1])) {
+      kind = block_label::subject;
+    } else if (is(4, recipient_labels[0])) {
+      kind = block_label::recipients;
+    } else if (is(4, copy_labels[0])) {
+      kind = block_label::copies;
+    } else if (is_ascii(4, "from")) {
+      kind = block_label::sender;
+    }
+  }
+  if (kind == block_label::other && try_size(6)) {
+    size = 6;
+    if (is(6, sender_labels[0]) || is(6, sender_labels[1]) || is(6, sender_labels[2])) {
+      kind = block_label::sender;
+    } else if (is(6, recipient_labels[1])) {
+      kind = block_label::recipients;
+    }
+  }
+  if (kind == block_label::other && try_size(2)) {
+    size = 2;
+    if (is_ascii(2, "to")) {
+      kind = block_label::recipients;
+    } else if (is_ascii(2, "cc")) {
+      kind = block_label::copies;
+    }
+  }
+  if (kind == block_label::other && try_size(8)) {
+    size = 8;
+    if (is(8, date_labels[1]) || is(8, date_labels[2])) kind = block_label::date;
+  }
+  if (kind == block_label::other && try_size(7)) {
+    size = 7;
+    if (is_ascii(7, "subject")) kind = block_label::subject;
+  }
+  std::string_view value;
+  if (kind == block_label::other || !value_after_label(p + size, end, value)) return {block_label::other, {}};
+  return {kind, value};
+}
+
+namespace {
 
 // Reads `min` to `max` digits at text[i]; -1 when there are fewer, or more.
 int digits_at(std::string_view text, std::size_t& i, std::size_t min, std::size_t max) {
@@ -149,25 +272,24 @@ std::string_view block_address(std::string_view value) {
 }  // namespace
 
 void export_block::take_line(std::string_view first_piece) {
-  const std::string_view line = first_piece.substr(0, max_piece_size);
-  std::string_view value;
-  switch (label_of(line, value)) {
-    case label_kind::date:
-      keep(dates_, value, true);
+  const labeled_value line = block_label_of(first_piece.substr(0, max_piece_size));
+  switch (line.label) {
+    case block_label::date:
+      keep(dates_, line.value, true);
       return;
-    case label_kind::sender:
-      keep(senders_, value, false);
+    case block_label::sender:
+      keep(senders_, line.value, false);
       return;
-    case label_kind::recipients:
-      recipients_.keep_first(value);
+    case block_label::recipients:
+      recipients_.keep_first(line.value);
       return;
-    case label_kind::copies:
-      copies_.keep_first(value);
+    case block_label::copies:
+      copies_.keep_first(line.value);
       return;
-    case label_kind::subject:
-      subject_.keep_first(value);
+    case block_label::subject:
+      subject_.keep_first(line.value);
       return;
-    case label_kind::other:
+    case block_label::other:
       return;
   }
 }

@@ -13,6 +13,21 @@ namespace cabinet2mbox {
 // The lines between the export's marker line of a message and the first
 // blank line: labels and values such as "差出人: 山田 太郎 <taro@example.jp>"
 // and "日付: 2003/04/05 10:23". The From_ line falls back on them last.
+// What a line of the block is, by its label, and where its value starts.
+enum class block_label { date, sender, recipients, copies, subject, other };
+struct labeled_value {
+  block_label label;
+  std::string_view value;  // after the label's colon; empty for other lines
+};
+// The label of a block line as export_block::take_line() reads it. The
+// labels read are all short: the label is found by the first of ':', a
+// space, a tab or a full-width colon among the line's first bytes and
+// compared as one word.
+labeled_value block_label_of(std::string_view line);
+// The same, the line read a character at a time: what block_label_of() must
+// equal on every input.
+labeled_value block_label_of_char_by_char(std::string_view line);
+
 class export_block {
 public:
   // Takes a line of the block without its line end; of a line longer than

@@ -1,6 +1,7 @@
 // from_line: days counted to and from 1970, and the From_ line written in place.
 #include "mail_header/from_line.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace cabinet2mbox {
@@ -13,21 +14,29 @@ struct civil_time {
   int year, month, day, hour, minute, second, weekday;  // weekday 0 is Monday
 };
 
-// The time of day and the day of an instant from 1970 on.
+// The time of day and the day of an instant from 1970 on, counted without
+// sign: nothing here comes before 1970.
 civil_time civil_from_seconds(std::int64_t seconds) {
-  const std::int64_t days = seconds / 86400;
-  const auto second_of_day = static_cast<int>(seconds % 86400);
-  const std::int64_t z = days + 719468;
-  const std::int64_t era = z / 146097;
-  const auto day_of_era = static_cast<int>(z - era * 146097);
-  const int year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const int day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-  const int mp = (5 * day_of_year + 2) / 153;
-  const int day = day_of_year - (153 * mp + 2) / 5 + 1;
-  const int month = mp < 10 ? mp + 3 : mp - 9;
+  const auto since_1970 = static_cast<std::uint64_t>(seconds);
+  const std::uint64_t days = since_1970 / 86400;
+  const auto second_of_day = static_cast<unsigned>(since_1970 % 86400);
+  const std::uint64_t z = days + 719468;
+  const std::uint64_t era = z / 146097;
+  const auto day_of_era = static_cast<unsigned>(z - era * 146097);
+  const unsigned year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const unsigned day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const unsigned mp = (5 * day_of_year + 2) / 153;
+  const auto day = static_cast<int>(day_of_year - (153 * mp + 2) / 5 + 1);
+  const auto month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
   const auto year = static_cast<int>(year_of_era + era * 400 + (month <= 2 ? 1 : 0));
   const auto weekday = static_cast<int>((days + 3) % 7);  // 1970-01-01 was a Thursday
-  return {year, month, day, second_of_day / 3600, second_of_day / 60 % 60, second_of_day % 60, weekday};
+  return {year,
+          month,
+          day,
+          static_cast<int>(second_of_day / 3600),
+          static_cast<int>(second_of_day / 60 % 60),
+          static_cast<int>(second_of_day % 60),
+          weekday};
 }
 
 char* put_text(char* out, std::string_view text) {

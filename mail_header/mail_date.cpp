@@ -2,20 +2,17 @@
 #include "mail_header/mail_date.h"
 
 #include "mail_header/from_line.h"
+#include "mail_header/simd.h"
 #include "mail_header/value_text.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
 namespace cabinet2mbox {
 
 namespace {
-
-// The first `c` in [p, end), or nullptr.
-const char* find_byte(const char* p, const char* end, char c) {
-  return p < end ? static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p))) : nullptr;
-}
 
 // White space (folds too) and commas part the words of a date; a '(' opens
 // a comment, which parts them too. None of these is a second byte of a
@@ -177,18 +174,13 @@ std::optional<std::int64_t> instant_of(const date_parts& d) {
 
 int digit_pair(const char* p) { return is_digit(p[0]) && is_digit(p[1]) ? (p[0] - '0') * 10 + (p[1] - '0') : -1; }
 
-// Passes `p` over the separators between two words; false where there are none.
-bool pass_separators_slowly(const char*& p, const char* end) {
-  if (p == end || !is_date_separator(*p)) return false;
+// Where the next word starts after the separators at `p`; nullptr where
+// there are none. The usual single space is taken at once.
+const char* after_separators(const char* p, const char* end) {
+  if (end - p >= 2 && *p == ' ' && !is_date_separator(p[1])) return p + 1;
+  if (p == end || !is_date_separator(*p)) return nullptr;
   while (p < end && is_date_separator(*p)) ++p;
-  return true;
-}
-inline bool pass_separators(const char*& p, const char* end) {
-  if (end - p >= 2 && *p == ' ' && !is_date_separator(p[1])) {
-    ++p;  // the usual single space
-    return true;
-  }
-  return pass_separators_slowly(p, end);
+  return p;
 }
 
 // The layout nearly every mail uses, read by position: "Www, d Mmm yyyy
@@ -199,7 +191,12 @@ inline bool pass_separators(const char*& p, const char* end) {
 bool read_common_date(std::string_view value, date_parts& out) {
   const char* p = value.data();
   const char* const end = p + value.size();
-  const auto skip_separators = [&] { return pass_separators(p, end); };
+  const auto skip_separators = [&] {
+    const char* const next = after_separators(p, end);
+    if (next == nullptr) return false;
+    p = next;
+    return true;
+  };
   while (p < end && is_date_separator(*p)) ++p;
   if (end - p >= 4 && !is_digit(*p)) {
     if (!is_day_name({p, 3})) return false;
@@ -343,29 +340,67 @@ std::size_t received_date_start(std::string_view value) {
   // ';' is outside comments when no '\\' quotes it or follows it and the
   // text after it closes no comment that it did not open (';', '(' and ')'
   // are never second bytes of Shift_JIS characters). Else the whole value
-  // is scanned.
+  // is scanned. The value is looked at from its end back to that ';': of
+  // the text after it, every part at its end holds no more '(' than ')'
+  // beyond what the whole holds, or some ')' closes a comment opened before.
   const char* const begin = value.data();
-  const char* const end = begin + value.size();
-  const char* last = nullptr;
-  for (const char* p = begin; (p = find_byte(p, end, ';')) != nullptr; ++p) last = p;
-  if (last == nullptr) return std::string_view::npos;
-  if (last != begin && last[-1] == '\\') return received_date_start_scanned(value);
-  const char* const after = last + 1;
-  if (find_byte(after, end, '\\') != nullptr) return received_date_start_scanned(value);
-  // From the first ')' on, as many '(' before each ')' as ')'s.
-  if (const char* close = find_byte(after, end, ')')) {
-    const char* p = find_byte(after, close, '(');
-    if (p == nullptr) return received_date_start_scanned(value);
-    std::ptrdiff_t depth = 0;
-    for (; p < end; ++p) {
-      if (*p == '(') {
-        ++depth;
-      } else if (*p == ')' && --depth < 0) {
+  std::size_t i = value.size();  // the bytes before i are not looked at yet
+  std::ptrdiff_t depth = 0;      // '(' less ')' from i to the end
+  std::ptrdiff_t deepest = 0;    // the most that depth was
+  // Takes a '(', ')' or '\\' of the text after the ';'; false for a '\\'.
+  const auto take = [&](char c) {
+    if (c == '\\') return false;
+    depth += c == '(' ? 1 : -1;
+    if (depth > deepest) deepest = depth;
+    return true;
+  };
+  const auto settle = [&](std::size_t semicolon) {
+    if (deepest > depth || (semicolon > 0 && begin[semicolon - 1] == '\\')) return received_date_start_scanned(value);
+    return semicolon + 1;
+  };
+#if CABINET2MBOX_SSE2
+  // Sixteen bytes a turn while the value holds them, their marks taken from
+  // the last back.
+  for (; i >= 16; i -= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i - 16));
+    const auto marks = [&](char c) { return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)))); };
+    const unsigned semicolons = marks(';');
+    unsigned others = marks('(') | marks(')') | marks('\\');
+    const int last = semicolons != 0 ? 31 - std::countl_zero(semicolons) : -1;
+    if (last >= 0) others &= ~((2u << last) - 1);
+    for (; others != 0; others &= ~(1u << (31 - std::countl_zero(others)))) {
+      if (!take(begin[i - 16 + static_cast<std::size_t>(31 - std::countl_zero(others))])) {
         return received_date_start_scanned(value);
       }
     }
+    if (last >= 0) return settle(i - 16 + static_cast<std::size_t>(last));
   }
-  return static_cast<std::size_t>(after - begin);
+#else
+  // Eight bytes a turn, where a word's bytes lie in it from its low end up.
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i >= 8; i -= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, begin + i - 8, sizeof word);
+      const std::uint64_t semicolons = bytes_that_are(word, ';');
+      std::uint64_t others = bytes_that_are(word, '(') | bytes_that_are(word, ')') | bytes_that_are(word, '\\');
+      const int last = semicolons != 0 ? (63 - std::countl_zero(semicolons)) / 8 : -1;
+      // The bytes after the ';' alone; for its last byte, 2 << 63 is 0 and none are.
+      if (last >= 0) others &= ~((std::uint64_t{2} << (8 * last + 7)) - 1);
+      for (; others != 0; others &= ~(std::uint64_t{1} << (63 - std::countl_zero(others)))) {
+        if (!take(begin[i - 8 + static_cast<std::size_t>((63 - std::countl_zero(others)) / 8)])) {
+          return received_date_start_scanned(value);
+        }
+      }
+      if (last >= 0) return settle(i - 8 + static_cast<std::size_t>(last));
+    }
+  }
+#endif
+  while (i > 0) {
+    const char c = begin[--i];
+    if (c == ';') return settle(i);
+    if ((c == '(' || c == ')' || c == '\\') && !take(c)) return received_date_start_scanned(value);
+  }
+  return std::string_view::npos;
 }
 
 std::optional<std::int64_t> parse_received_date(std::string_view value) {

@@ -49,6 +49,14 @@ inline bool is_name(std::string_view text, std::string_view name) {
   return n == 0 || lowered(text[0]) == static_cast<unsigned char>(name[0]);
 }
 
+// The top bit of each byte of `word` (eight bytes as loaded from memory)
+// that is `c`, and no other bit: exact, as no byte carries into the next.
+constexpr std::uint64_t bytes_that_are(std::uint64_t word, char c) {
+  constexpr std::uint64_t low_bits = 0x7f7f7f7f7f7f7f7fu;
+  const std::uint64_t x = word ^ (0x0101010101010101u * static_cast<unsigned char>(c));
+  return ~(((x & low_bits) + low_bits) | x | low_bits);
+}
+
 // A first byte of a Shift_JIS character: 0x81 to 0x9F, 0xE0 to 0xFC.
 inline bool is_lead_byte(char c) {
   const auto b = static_cast<unsigned char>(c);

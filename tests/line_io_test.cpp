@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,6 +138,52 @@ struct read_case {
   std::string input;
   std::vector<std::string> lines;
 };
+
+// The 8-bit test of unindexed bytes, whose words overlap at the end: a byte
+// of 0x80 or above (and 0x7f, 0x00 beside it, which are not) in each place
+// of texts of every size up to a few words, at each offset of a buffer.
+TEST(holds_8bit, finds_a_high_byte_in_any_place) {
+  for (std::size_t offset = 0; offset < 8; ++offset) {
+    for (std::size_t size = 0; size <= 72; ++size) {
+      std::string buffer(offset + size + 8, '\x80');  // high bytes around the text, never read
+      std::string_view text(buffer.data() + offset, size);
+      for (std::size_t i = 0; i < size; ++i) buffer[offset + i] = i % 2 == 0 ? '\x7f' : '\0';
+      EXPECT_FALSE(holds_8bit(text)) << offset << " " << size;
+      for (std::size_t at = 0; at < size; ++at) {
+        for (const char high : {'\x80', '\xff', '\xc1'}) {
+          const char kept = buffer[offset + at];
+          buffer[offset + at] = high;
+          EXPECT_TRUE(holds_8bit(text)) << offset << " " << size << " " << at;
+          buffer[offset + at] = kept;
+        }
+      }
+    }
+  }
+}
+
+// Ranges of a whole read across many blocks, the blocks between their ends
+// taken by their marks: a high byte alone in the first, the last or a middle
+// block, in each of their places near the range's ends, or in none.
+TEST(indexed_view, finds_a_high_byte_in_long_ranges) {
+  std::string text(4096, 'x');
+  for (std::size_t at = 0; at < text.size(); at += 53) text[at] = '\n';
+  const std::size_t places[] = {0, 1, 63, 64, 65, 127, 128, 200, 255, 256, 257, 511, 512, 700, 1000, 1023};
+  for (const index_kernel kernel : testing::both_kernels) {
+    for (const std::size_t high : places) {
+      std::string marked = text;
+      marked[1000 + high] = '\xa0';
+      const testing::indexed_text read(marked, kernel);
+      for (const std::size_t from : std::initializer_list<std::size_t>{0, 999, 1000, 1001, 1024, 1063, 1064, 1065}) {
+        for (const std::size_t to :
+             std::initializer_list<std::size_t>{1001, 1064, 1127, 1128, 1129, 1256, 1300, 1511, 1512, 1513, 2024, 2100, 4096}) {
+          if (to < from) continue;
+          const bool want = from <= 1000 + high && 1000 + high < to;
+          ASSERT_EQ(read.view().has_8bit(from, to), want) << high << " " << from << " " << to;
+        }
+      }
+    }
+  }
+}
 
 TEST(line_reader, splits_lines_and_ends_the_input_at_0x1a) {
   const std::string x2047 = repeat("x", 2047);

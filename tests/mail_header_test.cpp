@@ -262,7 +262,56 @@ TEST(parse_received_date, reads_after_the_last_semicolon_outside_comments) {
     const std::size_t count = 1 + picks[next++ % picks.size()] % 16;
     for (std::size_t i = 0; i < count; ++i) value += pieces[picks[next++ % picks.size()] - 1];
     ASSERT_EQ(received_date_start(value), received_date_start_scanned(value)) << testing::hex(value);
+    // Behind text of every size, the same bytes lie across the turns of
+    // the check from the end in other places.
+    const std::string behind = "from a by b " + std::string(static_cast<std::size_t>(round % 40), 'x');
+    ASSERT_EQ(received_date_start(behind + value), received_date_start_scanned(behind + value)) << testing::hex(value);
   }
+}
+
+// A block line's label found among its first bytes is the one a walk a
+// character at a time finds: every label read, in any case for the ASCII
+// ones, cut short, run on, and followed by each byte that ends a label or
+// may seem to, with spaces before the label and around the colon.
+TEST(export_block, finds_a_label_as_a_walk_a_character_at_a_time_finds_it) {
+  static constexpr std::string_view labels[] = {
+      "\x93\xfa\x95\x74", "\x8e\xf3\x90\x4d\x93\xfa\x8e\x9e", "\x91\x97\x90\x4d\x93\xfa\x8e\x9e",
+      "\x8d\xb7\x8f\x6f\x90\x6c", "\x91\x97\x90\x4d\x8e\xd2", "\x94\xad\x90\x4d\x8e\xd2", "\x88\xb6\x90\xe6",
+      "\x8e\xf3\x90\x4d\x8e\xd2", "\x93\xaf\x95\xf1", "\x8c\x8f\x96\xbc", "\x91\xe8\x96\xbc", "date", "DaTe",
+      "from", "FROM", "to", "tO", "cc", "CC", "subject", "SUBJECT", "Date\x93", "\x93\x81", "\x81", "X-Date",
+      "dat", "dates", "\x93\xfa\x95", "\x93\xfa\x95\x74\x93", "cC\x81", "subjects", "\x8e\xf3\x90\x4d\x93\xfa\x8e",
+      "d\xe1te", "fr\x8fm", "t\xef", "", "@ate", "Dat\x05"};
+  static constexpr std::string_view befores[] = {"", " ", "\t ", "        "};
+  static constexpr std::string_view afters[] = {"", ":", ": x", " : a@b.jp", "\t\x81\x46v", "\x81\x46",
+                                                "\x81", "\x81\x47:", "\x46:", "x:", "\x81\x40:", " \x93\x81\x46"};
+  const auto same = [](std::string_view line) {
+    const labeled_value fast = block_label_of(line);
+    const labeled_value walked = block_label_of_char_by_char(line);
+    EXPECT_EQ(fast.label, walked.label) << testing::hex(line);
+    EXPECT_EQ(fast.value.data(), walked.value.data()) << testing::hex(line);
+    EXPECT_EQ(fast.value.size(), walked.value.size()) << testing::hex(line);
+  };
+  int found = 0;
+  for (const std::string_view before : befores) {
+    for (const std::string_view label : labels) {
+      for (const std::string_view after : afters) {
+        const std::string line = std::string(before) + std::string(label) + std::string(after);
+        same(line);
+        found += block_label_of(line).label != block_label::other;
+        // Cut short at every size, as the end of a piece cuts a line.
+        for (std::size_t size = 0; size < line.size(); ++size) same(std::string_view(line).substr(0, size));
+      }
+    }
+  }
+  EXPECT_GT(found, 100);  // the table reaches the labels read, not only other lines
+  // What the lines give: the value after the colon, nothing for other lines.
+  const labeled_value date = block_label_of(" \x93\xfa\x95\x74 \t\x81\x46 2003/04/05 10:23");
+  EXPECT_EQ(date.label, block_label::date);
+  EXPECT_EQ(date.value, " 2003/04/05 10:23");
+  EXPECT_EQ(block_label_of("cc:").label, block_label::copies);
+  EXPECT_EQ(block_label_of("SuBjEcT\t:x").value, "x");
+  EXPECT_EQ(block_label_of("subject x: y").label, block_label::other);
+  EXPECT_EQ(block_label_of("Date\x93\x81\x46 2003/04/05 10:23").label, block_label::other);
 }
 
 TEST(address_of, takes_the_address_alone) {
@@ -673,6 +722,27 @@ TEST(format_from_line, writes_the_date_in_utc_in_the_asctime_layout) {
   const std::string longest = std::string(249, 'a') + "@b.jp";
   char out[from_line_capacity];
   EXPECT_EQ(format_from_line(longest, 253402300799, out), from_line_capacity);
+  // Days from 1970 to 9999, one in every eleven (each weekday and month day
+  // comes round), and the days around each year's end, give back their
+  // day, with its weekday and the time of day.
+  static constexpr std::string_view months = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  static constexpr std::string_view weekdays = "MonTueWedThuFriSatSun";
+  const auto check_day = [&](std::int64_t day, std::int64_t second_of_day) {
+    const std::string line(out, format_from_line("a", day * 86400 + second_of_day, out));
+    const int month = static_cast<int>(months.find(line.substr(11, 3))) / 3 + 1;
+    const int day_of_month = std::stoi(line.substr(15, 2)), year = std::stoi(line.substr(27, 4));
+    ASSERT_EQ(days_from_civil(year, month, day_of_month), day) << line;
+    ASSERT_EQ(line.substr(7, 3), weekdays.substr(static_cast<std::size_t>((day + 3) % 7) * 3, 3)) << line;
+    const std::int64_t h = std::stoi(line.substr(18, 2)), m = std::stoi(line.substr(21, 2)), sec = std::stoi(line.substr(24, 2));
+    ASSERT_EQ(h * 3600 + m * 60 + sec, second_of_day) << line;
+  };
+  const std::int64_t last_day = 253402300799 / 86400;
+  for (std::int64_t day = 0; day <= last_day; day += 11) check_day(day, day % 86400);
+  for (int year = 1971; year <= 9999; year += 7) {
+    const std::int64_t new_year = days_from_civil(year, 1, 1);
+    check_day(new_year - 1, 86399);
+    check_day(new_year, 0);
+  }
 }
 
 // Days from 1970 in every era, year 0 and the days around its leap day among them.
