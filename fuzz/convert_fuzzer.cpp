@@ -618,32 +618,26 @@ std::size_t take_block_fields(const mail_header& header, made_text& made) {
 // Whether the rest of `made` is the body of a multipart message, `text` from
 // line `from` on, each part's header as it is or with a true label: a part's
 // header is the lines after one that starts with "--" (its boundary line)
-// while they are field or continuation lines, up to a blank line, or none
-// when a blank line follows at once.
+// while they are field or continuation lines, the first a field line; the
+// label's lines go before the line that ends it, blank or not.
 bool rest_is_parts(const text_lines& text, std::size_t from, made_text& out) {
   for (std::size_t i = from; i < text.size();) {
+    if (i == from || !text[i - 1].starts_with("--")) {
+      if (!out.take(text[i++])) return false;
+      continue;
+    }
     std::size_t end = i;
-    if (i > from && text[i - 1].starts_with("--")) {
-      while (end < text.size() && (!name_of(text[end]).name.empty() || (end > i && is_continuation(text[end])))) ++end;
-    }
-    if (end == i && !(i > from && text[i - 1].starts_with("--") && text[i].empty())) {
-      if (!out.take(text[i++])) return false;
-      continue;
-    }
-    if (end == text.size() || !text[end].empty()) {
-      if (!out.take(text[i++])) return false;
-      continue;
-    }
+    while (end < text.size() && (!name_of(text[end]).name.empty() || (end > i && is_continuation(text[end])))) ++end;
     const text_lines part(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(end));
     made_text labelled(part, out.made());
     labelled.next = out.next;
     bool same = true;
     for (std::size_t k = i; k < end && same; ++k) same = out.take(text[k]);
-    if (!same || out.done() || !out.line(out.next).empty()) {
+    if (!same || (end < text.size() && (out.done() || out.line(out.next) != text[end]))) {
       if (!take_true_label(part, header_of(part, SIZE_MAX), labelled, label_of::part)) return false;
       out.next = labelled.next;
     }
-    if (!out.take(text[end])) return false;
+    if (end < text.size() && !out.take(text[end])) return false;
     i = end + 1;
   }
   return out.done();
