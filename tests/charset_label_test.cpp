@@ -86,6 +86,8 @@ TEST(read_label, tells_a_false_label_from_a_true_one) {
       {"Content-Type: text/plain; charset=utf-8\n", false},
       {"Content-Type: text/plain; charset=iso-8859-1\n", false},
       {"Content-Type: text/plain; charset=iso-2022\n", false},  // no such charset, and not of the iso-2022-* family
+      // A quoted charset open over a fold: its CR is no '-' of iso-2022-*.
+      {"Content-Type: text/plain; charset=\"iso-2022\n\t\n", false},
       // The first charset counts.
       {"Content-Type: text/plain; charset=shift_jis; charset=iso-2022-jp\n", false},
       {"Content-Type: text/plain; charset=iso-2022-jp; charset=shift_jis\n", true},
