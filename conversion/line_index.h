@@ -44,6 +44,23 @@ inline bool holds_8bit(std::string_view text) {
   return (any & high_bits) != 0;
 }
 
+// Where the first byte of 0x80 or above in `text` is, or text.size(): eight
+// bytes a turn, the rest one by one. For the one place a held message is
+// decided, not for scanning.
+inline std::size_t first_8bit(std::string_view text) {
+  constexpr std::uint64_t high_bits = 0x8080808080808080u;
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; text.size() - i >= 8; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, sizeof word);
+      if ((word & high_bits) != 0) return i + static_cast<std::size_t>(std::countr_zero(word & high_bits)) / 8;
+    }
+  }
+  while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0x80u) == 0) ++i;
+  return i;
+}
+
 // Which kernel builds an index: the vector one where the target has SSE2
 // (else it is the portable one), or the portable one, which computes the
 // same index eight bytes a turn in 64-bit integer arithmetic on any target.

@@ -136,10 +136,19 @@ void mail_converter::write_message_start(bool make_label_true, bool body_8bit, s
   if (!held.empty()) writer_.write_unquoted(held);
 }
 
+void mail_converter::copy_deciding(const line& l) {
+  const std::size_t first = first_8bit(l.view());
+  if (first > 0) writer_.write_line({l.text, first, false, false, l.continues});
+  if (message_hold_.holding()) decide_8bit();
+  writer_.write_line(first > 0 ? rest_of(l, first) : l);
+}
+
 void mail_converter::copy_run_deciding(const indexed_view& bytes, std::size_t run) {
-  std::size_t first = 0;  // the start of the first line with 8-bit text
+  std::size_t line_start = 0;  // the start of the first line with 8-bit text
   auto line_feeds = bytes.line_feeds();
-  for (std::size_t lf = line_feeds.next(); !bytes.has_8bit(first, lf + 1); lf = line_feeds.next()) first = lf + 1;
+  std::size_t lf = line_feeds.next();
+  for (; !bytes.has_8bit(line_start, lf + 1); lf = line_feeds.next()) line_start = lf + 1;
+  const std::size_t first = line_start + first_8bit(bytes.bytes().substr(line_start, lf + 1 - line_start));
   writer_.write_unquoted(bytes.bytes().substr(0, first));
   if (message_hold_.holding()) decide_8bit();
   writer_.write_unquoted(bytes.bytes().substr(first, run - first));

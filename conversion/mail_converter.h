@@ -202,7 +202,10 @@ private:
   void copy(const line& l) {
     line_open_ = !l.ends_line;
     if (parts_.following() && parts_.take_line(l)) return;
-    if (message_hold_.holding() && holds_8bit(l.view())) decide_8bit();
+    if (message_hold_.holding() && holds_8bit(l.view())) {
+      copy_deciding(l);
+      return;
+    }
     writer_.write_line(l);
   }
   void copy_line_end() {
@@ -218,8 +221,11 @@ private:
     }
     writer_.write_unquoted(bytes.bytes().substr(0, run));
   }
-  // A run that holds a held message's first 8-bit text: the lines before it
-  // go to the hold first, which ends the hold itself if they do not fit.
+  // A line or piece, or a run of lines, that holds a held text's first
+  // 8-bit byte: the bytes before it go to the hold first, which ends the
+  // hold itself if they do not fit, so that how the lines were read changes
+  // nothing; then that byte decides.
+  void copy_deciding(const line& l);
   void copy_run_deciding(const indexed_view& bytes, std::size_t run);
 
   line_output& mailbox_;

@@ -502,30 +502,36 @@ TEST(convert_export, decides_a_held_message_at_the_hold_bound) {
   const std::string label = "Content-Type: text/plain; charset=us-ascii\n";
   const std::string multipart = "Content-Type: multipart/mixed; boundary=b\n\n--b\n" + label + "\n" +
                                 repeat(repeat("a", 98) + "\n", 80) + "--b\n" + label;
-  for (const std::string& start : {"From: a@b.jp\n" + label, "From: a@b.jp\n" + multipart}) {
-    for (const std::size_t extra : {std::size_t{0}, std::size_t{1}}) {
-      // What is held: the header's blank line, then lines of 100 bytes with
-      // their CR LF, the last one shorter.
-      std::string body;
-      std::size_t held = 2;
-      while (hold_size + extra - held > 102) {
-        body += repeat("a", 98) + "\r\n";
-        held += 100;
-      }
-      body += repeat("b", hold_size + extra - held - 2) + "\r\n";
-      const std::string input = with_crlf(head + start + "\n") + body + kanji + "\r\n--b--\r\n\r\n" + std::string(separator_text) + "\r\n";
-      for (const std::size_t read_size : {std::size_t{0}, std::size_t{3}, std::size_t{1000}}) {
-        testing::scripted_source source(input, {read_size});
-        testing::scripted_sink sink;
-        line_reader reader(source);
-        line_writer mailbox(sink);
-        const conversion_result got = convert_export(reader, mailbox, {std::size_t{1} << 16, hold_size});
-        mailbox.flush();
-        EXPECT_EQ(got.message_count, 1);
-        const bool made_true = sink.written.find("X-Original-Content-Type") != std::string::npos;
-        EXPECT_EQ(made_true, extra == 0) << "held " << hold_size + extra << " bytes, reads of " << read_size << ", "
-                                         << (start.size() > 100 ? "a part" : "a message");
-        EXPECT_NE(sink.written.find(body + kanji), std::string::npos) << "the body is copied whole";
+  // The 8-bit text on a line of its own, or at the end of a line longer
+  // than a piece, which comes whole from a read or in pieces across reads.
+  for (const bool own_line : {true, false}) {
+    for (const std::string& start : {"From: a@b.jp\n" + label, "From: a@b.jp\n" + multipart}) {
+      for (const std::size_t extra : {std::size_t{0}, std::size_t{1}}) {
+        // What is held: the header's blank line, then lines of 100 bytes with
+        // their CR LF, the last one shorter, or longer than a piece.
+        std::string body;
+        std::size_t held = 2;
+        const std::size_t last = own_line ? 102 : 3100;
+        while (hold_size + extra - held > last) {
+          body += repeat("a", 98) + "\r\n";
+          held += 100;
+        }
+        body += own_line ? repeat("b", hold_size + extra - held - 2) + "\r\n" : repeat("b", hold_size + extra - held);
+        const std::string input = with_crlf(head + start + "\n") + body + kanji + "\r\n--b--\r\n\r\n" + std::string(separator_text) + "\r\n";
+        for (const std::size_t read_size : {std::size_t{0}, std::size_t{3}, std::size_t{1000}}) {
+          testing::scripted_source source(input, {read_size});
+          testing::scripted_sink sink;
+          line_reader reader(source);
+          line_writer mailbox(sink);
+          const conversion_result got = convert_export(reader, mailbox, {std::size_t{1} << 16, hold_size});
+          mailbox.flush();
+          EXPECT_EQ(got.message_count, 1);
+          const bool made_true = sink.written.find("X-Original-Content-Type") != std::string::npos;
+          EXPECT_EQ(made_true, extra == 0) << "held " << hold_size + extra << " bytes, reads of " << read_size << ", "
+                                           << (start.size() > 100 ? "a part" : "a message")
+                                           << (own_line ? "" : ", 8-bit text at the end of a long line");
+          EXPECT_NE(sink.written.find(body + kanji), std::string::npos) << "the body is copied whole";
+        }
       }
     }
   }
