@@ -372,16 +372,7 @@ public:
       mail_date(when, second);
       out_.line(" +0900 (JST)");
     }
-    out_.put("From: ");
-    out_.put(from.header);
-    address(from);
-    out_.end_line();
-    out_.put("To: ");
-    mail_address(to);
-    out_.end_line();
-    out_.put("Subject: ");
-    if (reply) out_.put("Re: ");
-    out_.line(subject_header);
+    sender_and_subject(from, to, reply, subject_header);
     out_.put("Date: ");
     mail_date(when, second);
     out_.line(" +0900");
@@ -458,16 +449,7 @@ public:
     out_.put("Date: ");
     mail_date(when, second);
     out_.line(" +0900");
-    out_.put("From: ");
-    out_.put(from.header);
-    address(from);
-    out_.end_line();
-    out_.put("To: ");
-    mail_address(to);
-    out_.end_line();
-    out_.put("Subject: ");
-    if (reply) out_.put("Re: ");
-    out_.line(subject.encoded);
+    sender_and_subject(from, to, reply, subject.encoded);
     message_id(when, second, from);
     out_.line("MIME-Version: 1.0");
     out_.line("Content-Type: text/plain; charset=ISO-2022-JP");
@@ -524,6 +506,19 @@ private:
     }
   }
 
+  // The From:, To: and Subject: fields.
+  void sender_and_subject(const person& from, const person& to, bool reply, std::string_view subject) {
+    out_.put("From: ");
+    out_.put(from.header);
+    address(from);
+    out_.end_line();
+    out_.put("To: ");
+    mail_address(to);
+    out_.end_line();
+    out_.put("Subject: ");
+    if (reply) out_.put("Re: ");
+    out_.line(subject);
+  }
   // The first line of a Received: field, from the sender's mail host.
   void received_from(const person& from) {
     out_.put("Received: from mail");
