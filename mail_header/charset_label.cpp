@@ -52,7 +52,8 @@ bool starts_with_name(std::string_view text, std::string_view prefix) {
 
 // A charset under which Shift_JIS text is shown wrong: none, us-ascii, iso-2022-*.
 bool is_seven_bit_charset(std::string_view name) {
-  return name.empty() || is_name(name, "us-ascii") || starts_with_name(name, "iso-2022-");
+  if (name.empty()) return true;
+  return (is_name(name, "us-ascii") || starts_with_name(name, "iso-2022-")) && !holds_control(name.substr(0, 9));
 }
 
 // The end of a field's value: before the CR LF of its last line.

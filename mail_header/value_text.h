@@ -24,27 +24,21 @@ constexpr bool is_value_space(char c) { return c == ' ' || c == '\t' || c == '\r
 // lower-case letter so; a CR turns into '-'.
 inline unsigned lowered(char c) { return static_cast<unsigned char>(c) | 0x20u; }
 
-// Whether `text` is `name` (ASCII, its letters lower-case) in any case:
-// only a letter may differ, and only in its case, so that no other byte is
-// taken for one (a CR lowered would read as '-'). Words of eight, four or
-// two bytes; the last word of a name overlaps the one before it.
+// Whether `text` is `name` (lower-case letters, digits and '-') in any case.
+// Each byte is lowered by setting its bit 5, which takes a control byte for
+// the '-' or digit 32 above it (a CR for '-'): a caller whose text may hold
+// one, as a value may, checks for it (holds_control).
+// Words of eight, four or two bytes, each lowered in its own bytes; the last
+// word of a name overlaps the one before it.
 inline bool is_name(std::string_view text, std::string_view name) {
   const std::size_t n = text.size();
   if (n != name.size()) return false;
   const auto same = [&](std::size_t at, auto word) {
-    using word_type = decltype(word);
-    word_type got, want;
+    decltype(word) got, want;
     std::memcpy(&got, text.data() + at, sizeof got);
     std::memcpy(&want, name.data() + at, sizeof want);
-    // Bit 5 of each byte of `name` that is a letter: 'a' and up, not past
-    // 'z'; no byte below 0x80 carries into the next.
-    constexpr auto from_a = static_cast<word_type>(0x1f1f1f1f1f1f1f1fu);
-    constexpr auto past_z = static_cast<word_type>(0x0505050505050505u);
-    constexpr auto top_bits = static_cast<word_type>(0x8080808080808080u);
-    const auto letters = static_cast<word_type>((static_cast<word_type>(want + from_a) &
-                                                 static_cast<word_type>(~static_cast<word_type>(want + past_z)) & top_bits) >>
-                                                2);
-    return static_cast<word_type>((got ^ want) & static_cast<word_type>(~letters)) == 0;
+    constexpr auto bit_5 = static_cast<decltype(word)>(0x2020202020202020u);
+    return static_cast<decltype(word)>(got | bit_5) == want;
   };
   if (n >= 8) {
     for (std::size_t i = 0; i + 8 < n; i += 8) {
@@ -54,7 +48,16 @@ inline bool is_name(std::string_view text, std::string_view name) {
   }
   if (n >= 4) return same(0, std::uint32_t{}) && same(n - 4, std::uint32_t{});
   if (n >= 2) return same(0, std::uint16_t{}) && same(n - 2, std::uint16_t{});
-  return n == 0 || text[0] == name[0] || (name[0] >= 'a' && name[0] <= 'z' && lowered(text[0]) == static_cast<unsigned char>(name[0]));
+  return n == 0 || lowered(text[0]) == static_cast<unsigned char>(name[0]);
+}
+
+// Whether `text` holds a byte below 0x20, which is_name() could take for
+// another. For the few bytes of a name, not for scanning.
+inline bool holds_control(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20) return true;
+  }
+  return false;
 }
 
 // The top bit of each byte of `word` (eight bytes as loaded from memory)
