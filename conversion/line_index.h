@@ -1,6 +1,7 @@
 // line_index: the first pass over each read: where its line feeds are and which 64-byte blocks hold 8-bit bytes, walked by every later step.
 #pragma once
 
+#include "mail_header/eight_bit.h"
 #include "mail_header/simd.h"
 
 #include <bit>
@@ -13,53 +14,6 @@ namespace cabinet2mbox {
 
 // The most bytes one read takes.
 inline constexpr std::size_t read_buffer_size = 65536;
-
-// Whether `text` holds a byte of 0x80 or above: eight bytes a turn (sixteen
-// where SSE2 is built in and the text holds them), for bytes that no index
-// covers. The last turn, and a text shorter than a turn, take words that
-// overlap the turn before.
-inline bool holds_8bit(std::string_view text) {
-  constexpr std::uint64_t high_bits = 0x8080808080808080u;
-  const char* const p = text.data();
-  const std::size_t n = text.size();
-  const auto word = [&](std::size_t at, auto w) {
-    std::memcpy(&w, p + at, sizeof w);
-    return static_cast<std::uint64_t>(w);
-  };
-#if CABINET2MBOX_SSE2
-  if (n >= 16) {
-    const auto chunk = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
-    __m128i any = chunk(n - 16);
-    for (std::size_t i = 0; i + 16 < n; i += 16) any = _mm_or_si128(any, chunk(i));
-    return _mm_movemask_epi8(any) != 0;
-  }
-#endif
-  if (n < 8) {
-    if (n >= 4) return ((word(0, std::uint32_t{}) | word(n - 4, std::uint32_t{})) & high_bits) != 0;
-    if (n >= 2) return ((word(0, std::uint16_t{}) | word(n - 2, std::uint16_t{})) & high_bits) != 0;
-    return n == 1 && (static_cast<unsigned char>(p[0]) & 0x80u) != 0;
-  }
-  std::uint64_t any = word(n - 8, std::uint64_t{});
-  for (std::size_t i = 0; i + 8 < n; i += 8) any |= word(i, std::uint64_t{});
-  return (any & high_bits) != 0;
-}
-
-// Where the first byte of 0x80 or above in `text` is, or text.size(): eight
-// bytes a turn, the rest one by one. For the one place a held message is
-// decided, not for scanning.
-inline std::size_t first_8bit(std::string_view text) {
-  constexpr std::uint64_t high_bits = 0x8080808080808080u;
-  std::size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; text.size() - i >= 8; i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, text.data() + i, sizeof word);
-      if ((word & high_bits) != 0) return i + static_cast<std::size_t>(std::countr_zero(word & high_bits)) / 8;
-    }
-  }
-  while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0x80u) == 0) ++i;
-  return i;
-}
 
 // Which kernel builds an index: the vector one where the target has SSE2
 // (else it is the portable one), or the portable one, which computes the

@@ -144,11 +144,7 @@ void mail_converter::copy_deciding(const line& l) {
 }
 
 void mail_converter::copy_run_deciding(const indexed_view& bytes, std::size_t run) {
-  std::size_t line_start = 0;  // the start of the first line with 8-bit text
-  auto line_feeds = bytes.line_feeds();
-  std::size_t lf = line_feeds.next();
-  for (; !bytes.has_8bit(line_start, lf + 1); lf = line_feeds.next()) line_start = lf + 1;
-  const std::size_t first = line_start + first_8bit(bytes.bytes().substr(line_start, lf + 1 - line_start));
+  const std::size_t first = first_8bit(bytes.bytes().substr(0, run));
   writer_.write_unquoted(bytes.bytes().substr(0, first));
   if (message_hold_.holding()) decide_8bit();
   writer_.write_unquoted(bytes.bytes().substr(first, run - first));

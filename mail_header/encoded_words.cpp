@@ -1,6 +1,7 @@
 // encoded_words: Shift_JIS text written as runs of encoded words, fields folded to their line bounds, and the Date field.
 #include "mail_header/encoded_words.h"
 
+#include "mail_header/eight_bit.h"
 #include "mail_header/from_line.h"
 #include "mail_header/value_text.h"
 
@@ -19,8 +20,6 @@ constexpr std::size_t word_frame = encoded_word_start.size() + encoded_word_end.
 static_assert(word_frame + word_bytes_max / 3 * 4 <= encoded_word_max);
 static_assert(1 + word_frame + word_bytes_max / 3 * 4 <= folded_line_max);
 
-bool is_8bit(char c) { return static_cast<unsigned char>(c) >= 0x80; }
-bool has_8bit(std::string_view text) { return std::any_of(text.begin(), text.end(), is_8bit); }
 
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && is_space_or_tab(text.front())) text.remove_prefix(1);
@@ -241,7 +240,7 @@ void put_bare_mailbox(field_writer& field, std::string_view space, std::string_v
     const std::size_t close = comment_end(mailbox, open);
     if (close == std::string_view::npos) break;
     const std::string_view inner = mailbox.substr(open + 1, close - open - 2);
-    if (has_8bit(inner)) {
+    if (holds_8bit(inner)) {
       field.put_text(space, mailbox.substr(i, open + 1 - i));
       field.put_words({}, run_text(inner, false));
       field.put_text(")");
@@ -266,7 +265,7 @@ void put_mailbox(field_writer& field, std::string_view space, std::string_view m
         i = comment_or_rest_end(mailbox, i);
         continue;
       }
-      outside_8bit = outside_8bit || is_8bit(mailbox[i]);
+      outside_8bit = outside_8bit || (static_cast<unsigned char>(mailbox[i]) & 0x80u) != 0;
       i += char_size(mailbox, i);
     }
     if (outside_8bit) {
@@ -278,7 +277,7 @@ void put_mailbox(field_writer& field, std::string_view space, std::string_view m
     return;
   }
   const std::string_view name = trimmed(mailbox.substr(0, angle));
-  if (name.empty() || !has_8bit(name)) {
+  if (name.empty() || !holds_8bit(name)) {
     field.put_text(space, with_tail(mailbox, tail));
     return;
   }
@@ -296,7 +295,7 @@ void write_text_field(std::string_view name, std::string_view value, header_out&
   field_writer field(name, out);
   value = trimmed(value);
   if (!value.empty()) {
-    if (has_8bit(value)) {
+    if (holds_8bit(value)) {
       field.put_words(" ", run_text(value, false));
     } else {
       field.put_text(" ", value);
