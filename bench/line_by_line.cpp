@@ -6,9 +6,7 @@
 // and writes through the conversion library's reader and writer, but passes
 // over none of the runs of lines that the program copies or holds at once.
 #include "conversion/byte_stream.h"
-#include "conversion/line_reader.h"
-#include "conversion/line_writer.h"
-#include "conversion/mail_converter.h"
+#include "conversion/convert_export.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -52,28 +50,22 @@ int report(const char* name, int error) {
   return 1;
 }
 
-// The pass: every line through mail_converter::step(), then the last of it
+// The pass: every line through the machine's step, then the last of it
 // written out. Returns the exit status; prints the count after a full pass.
 int convert(int in, int out) {
   descriptor input(in);
   descriptor output(out);
   cabinet2mbox::line_reader reader(input);
   cabinet2mbox::line_writer mailbox(output);
-  cabinet2mbox::mail_converter converter(mailbox);
-  cabinet2mbox::line l{};
-  while (reader.read_line(l)) converter.step(l);
-  if (reader.error() == 0) {
-    converter.finish();
-  } else {
-    converter.abandon();
-  }
+  const cabinet2mbox::conversion_result result =
+      cabinet2mbox::convert_export(reader, mailbox, {}, cabinet2mbox::line_path::every_line);
   int write_error = mailbox.flush();
   if (::close(out) != 0 && write_error == 0) write_error = errno;
-  const int read_error = reader.error();
+  const int read_error = result.read_error;
   if (read_error != 0) report(input_name, read_error);
   if (write_error != 0) report(output_name, write_error);
   if (read_error != 0 || write_error != 0) return 1;
-  std::printf("%lld messages, line by line\n", static_cast<long long>(converter.message_count()));
+  std::printf("%lld messages, line by line\n", static_cast<long long>(result.message_count));
   return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : report("standard output", errno);
 }
 

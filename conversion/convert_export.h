@@ -1,9 +1,10 @@
 // convert_export: one pass over an open export that writes the mailbox and counts its messages.
 #pragma once
 
-#include "conversion/line_reader.h"
 #include "conversion/limits.h"
+#include "conversion/line_reader.h"
 #include "conversion/line_writer.h"
+#include "conversion/mail_converter.h"
 
 #include <cstdint>
 
@@ -18,8 +19,16 @@ struct conversion_result {
   int write_error;                // the same for a failed write to the mailbox
 };
 
+// How the pass feeds the machine: whole runs of lines taken from each read's
+// index where the machine can take them in one go (the program's way), or
+// every line stepped on its own (the plain path that tests, the fuzzer and
+// the benchmark compare it with).
+enum class line_path { index_runs, every_line };
+
 // Converts until the input ends or a read or write fails. Neither opens nor
 // closes anything; what is still buffered in `mailbox` is the caller's to flush.
-conversion_result convert_export(line_reader& reader, line_writer& mailbox, const conversion_limits& limits = {});
+conversion_result convert_export(line_reader& reader, line_writer& mailbox, const conversion_limits& limits = {},
+                                 line_path path = line_path::index_runs,
+                                 charset_labels labels = charset_labels::made_true);
 
 }  // namespace cabinet2mbox

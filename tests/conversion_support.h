@@ -3,7 +3,6 @@
 
 #include "conversion/convert_export.h"
 #include "conversion/line_index.h"
-#include "conversion/mail_converter.h"
 #include "scripted_io.h"
 
 #include <cstdint>
@@ -46,16 +45,9 @@ inline pass_result convert_line_by_line(std::string_view input, std::vector<std:
   scripted_sink sink;
   line_reader reader(source);
   line_writer mailbox(sink);
-  mail_converter converter(mailbox, labels);
-  line l{};
-  while (reader.read_line(l)) converter.step(l);
-  if (reader.error() == 0) {
-    converter.finish();
-  } else {
-    converter.abandon();
-  }
+  const conversion_result result = convert_export(reader, mailbox, {}, line_path::every_line, labels);
   const int flush_error = mailbox.flush();
-  return {sink.written, converter.message_count(), reader.error(), mailbox.error(), flush_error};
+  return {sink.written, result.message_count, result.read_error, result.write_error, flush_error};
 }
 
 // Text copied into a buffer with the room an index needs, and indexed with
