@@ -44,11 +44,12 @@ public:
   // Nothing while a line is taken in pieces.
   std::size_t take_lines(const indexed_view& bytes);
 
-  // The header's whole lines, each with CR LF, as the mailbox gets them
-  // unless needs_quoting(); then the start of a line whose kind its pieces
-  // so far have not decided.
+  // What is held: the header's whole lines, each with CR LF, as the mailbox
+  // gets them unless needs_quoting(); then the open line, the start of a line
+  // whose end has not been read.
   std::string_view held() const { return {buffer_.get(), size_}; }
-  std::size_t whole_lines_size() const { return whole_size_; }
+  std::string_view whole_lines() const { return {buffer_.get(), whole_size_}; }
+  std::string_view open_line() const { return {buffer_.get() + whole_size_, size_ - whole_size_}; }
   // Whether the line held in part, as far as it is read, belongs to the
   // header: a field line, or a continuation line after a line held. At the
   // input's end, a line still undecided can no longer become a field line.

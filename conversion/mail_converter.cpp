@@ -8,13 +8,13 @@
 namespace cabinet2mbox {
 
 void mail_converter::release_header(header_end end) {
-  const std::string_view held = hold_.held();
-  const std::string_view header = held.substr(0, hold_.whole_lines_size());
+  const std::string_view header = hold_.whole_lines();
+  const std::string_view open_line = hold_.open_line();
   // A text begins with a mail header when its first line is a field line
   // and the field lines that follow it end at a blank line, at the hold's
   // bound or at the end of the message; otherwise all of it is body text.
   if (end == header_end::other_line || (end == header_end::blank_line && header.empty()) ||
-      (end == header_end::input_end && held.empty())) {
+      (end == header_end::input_end && hold_.held().empty())) {
     write_headerless_start(end == header_end::blank_line);
     return;
   }
@@ -23,33 +23,29 @@ void mail_converter::release_header(header_end end) {
   // input ends inside a line of it. A header of 7-bit text is held with the
   // body until the message's text shows what it is; its label is read only
   // then, if at all.
-  bool hold_message = false;
-  bool make_true = false;
-  const bool header_whole = end != header_end::too_long && header.size() == held.size();
-  fill_header_ = labels_ == charset_labels::made_true && header_whole;
-  if (fill_header_) {
-    if (parts_.begin(header, hold_.label_fields_held(), hold_.holds_8bit())) {
-      // A multipart body: its parts are labelled, each on its own.
-    } else if (hold_.holds_8bit()) {
-      label_ = label_of(header, hold_.label_fields_held());
-      make_true = label_.seven_bit && !label_.encoded;
-      hold_message = label_.seven_bit && label_.encoded;  // the body decides
-      label_read_ = true;
-    } else {
-      hold_message = true;
-      label_read_ = false;
+  const bool header_whole = end != header_end::too_long && open_line.empty();
+  const bool add_fields = labels_ == charset_labels::made_true && header_whole;
+  if (add_fields && !parts_.begin(header, hold_.label_fields_held(), hold_.holds_8bit())) {
+    if (!hold_.holds_8bit()) {
+      held_.begin(*this);
+      return;
     }
+    label_ = label_of(header, hold_.label_fields_held());
+    // An encoded body under a 7-bit label: the body decides.
+    if (label_.seven_bit && label_.encoded) {
+      held_.begin(*this);
+      return;
+    }
+    write_message_start(label_.seven_bit, false, true);
+    hold_.clear();
+    return;
   }
-  if (hold_message) {
-    message_hold_.begin(*this);
-    writer_.redirect(message_hold_);
-  } else {
-    write_message_start(make_true, false, {});
-  }
-  // The start of a line still undecided: the piece that follows continues
-  // it. The held header is kept while the message is held.
-  if (header.size() < held.size()) copy(first_piece(held.data() + header.size(), held.size() - header.size()));
-  if (!message_hold_.holding()) hold_.clear();
+  // A multipart body, whose parts are labelled each on its own; or a header
+  // that stays as it is.
+  write_message_start(false, false, add_fields);
+  // The start of a line still undecided: the piece that follows continues it.
+  if (!open_line.empty()) copy(first_piece(open_line.data(), open_line.size()));
+  hold_.clear();
 }
 
 void mail_converter::write_headerless_start(bool blank_line_first) {
@@ -67,10 +63,9 @@ void mail_converter::write_headerless_start(bool blank_line_first) {
   }
   // What was held as if it were a header is body text, then the start of a
   // line still undecided.
-  const std::string_view held = hold_.held();
-  const std::string_view lines = held.substr(0, hold_.whole_lines_size());
-  header_lines(writer_, hold_.needs_quoting()).put(lines);
-  if (lines.size() < held.size()) copy(first_piece(held.data() + lines.size(), held.size() - lines.size()));
+  header_lines(writer_, hold_.needs_quoting()).put(hold_.whole_lines());
+  const std::string_view open_line = hold_.open_line();
+  if (!open_line.empty()) copy(first_piece(open_line.data(), open_line.size()));
   hold_.clear();
 }
 
@@ -108,22 +103,21 @@ void mail_converter::write_block_fields(header_out& out, bool only_missing, bool
   }
 }
 
-void mail_converter::decide(bool body_8bit, std::string_view held) {
+void mail_converter::write_start(bool body_8bit) {
   // A header of 7-bit text has its label read only once the body shows 8-bit text.
   bool make_true = false;
   if (body_8bit) {
-    if (!label_read_) label_ = label_of(hold_.held().substr(0, hold_.whole_lines_size()), hold_.label_fields_held());
+    if (!hold_.holds_8bit()) label_ = label_of(hold_.whole_lines(), hold_.label_fields_held());
     make_true = label_.seven_bit;
   }
-  write_message_start(make_true, body_8bit, held);
+  write_message_start(make_true, body_8bit, true);
   hold_.clear();
 }
 
-void mail_converter::write_message_start(bool make_label_true, bool body_8bit, std::string_view held) {
-  writer_.redirect(mailbox_);
+void mail_converter::write_message_start(bool make_label_true, bool body_8bit, bool add_fields) {
   char from_line[from_line_capacity];
   writer_.write_text({from_line, hold_.from_line(block_, from_line)});
-  const std::string_view header = hold_.held().substr(0, hold_.whole_lines_size());
+  const std::string_view header = hold_.whole_lines();
   header_lines out(writer_, hold_.needs_quoting());
   if (make_label_true) {
     write_true_label(header, label_, body_8bit, out);
@@ -132,22 +126,7 @@ void mail_converter::write_message_start(bool make_label_true, bool body_8bit, s
   } else {
     out.put(header);
   }
-  if (fill_header_) write_block_fields(out, true, make_label_true);
-  if (!held.empty()) writer_.write_unquoted(held);
-}
-
-void mail_converter::copy_deciding(const line& l) {
-  const std::size_t first = first_8bit(l.view());
-  if (first > 0) writer_.write_line({l.text, first, false, false, l.continues});
-  if (message_hold_.holding()) decide_8bit();
-  writer_.write_line(first > 0 ? rest_of(l, first) : l);
-}
-
-void mail_converter::copy_run_deciding(const indexed_view& bytes, std::size_t run) {
-  const std::size_t first = first_8bit(bytes.bytes().substr(0, run));
-  writer_.write_unquoted(bytes.bytes().substr(0, first));
-  if (message_hold_.holding()) decide_8bit();
-  writer_.write_unquoted(bytes.bytes().substr(first, run - first));
+  if (add_fields) write_block_fields(out, true, make_label_true);
 }
 
 void mail_converter::finish() {
@@ -155,7 +134,7 @@ void mail_converter::finish() {
     // The input ends inside a line held in part. After field lines, that is
     // where the message ends: the header is cut there. A first line that
     // has not shown itself a field line is none.
-    const bool other_line = hold_.whole_lines_size() == 0 && !hold_.held().empty() && !hold_.open_line_in_header();
+    const bool other_line = hold_.whole_lines().empty() && !hold_.open_line().empty() && !hold_.open_line_in_header();
     release_header(other_line ? header_end::other_line : header_end::input_end);
   }
   end_message();
@@ -176,7 +155,7 @@ void mail_converter::finish() {
 }
 
 void mail_converter::abandon() {
-  if (message_hold_.holding()) message_hold_.end();
+  held_.abandon();
   parts_.abandon();
 }
 

@@ -3,11 +3,11 @@
 
 #include "conversion/fixed_texts.h"
 #include "conversion/header_hold.h"
+#include "conversion/held_text.h"
 #include "conversion/line.h"
 #include "conversion/line_index.h"
 #include "conversion/limits.h"
 #include "conversion/line_writer.h"
-#include "conversion/message_hold.h"
 #include "conversion/multipart_body.h"
 #include "conversion/plain_run.h"
 #include "conversion/quoting_writer.h"
@@ -45,12 +45,12 @@ inline line_kind classify(const line& l) {
 // program's way), or keep theirs (a pass to compare with).
 enum class charset_labels { made_true, kept };
 
-class mail_converter final : private hold_owner {
+class mail_converter final : private text_start {
 public:
   explicit mail_converter(line_writer& mailbox, charset_labels labels = charset_labels::made_true,
                           const conversion_limits& limits = {})
-      : mailbox_(mailbox), message_hold_(mailbox, limits.message_hold), writer_(mailbox), labels_(labels),
-        hold_(limits.header_hold), parts_(writer_, mailbox, message_hold_, limits.header_hold) {}
+      : writer_(mailbox), held_(writer_, mailbox, limits.message_hold), labels_(labels), hold_(limits.header_hold),
+        parts_(writer_, held_, limits.header_hold) {}
 
   // Applies one line: what the state does with it, and the next state.
   void step(const line& l) {
@@ -169,44 +169,25 @@ private:
   // `label_made_true` has given it more.
   void write_block_fields(header_out& out, bool only_missing, bool label_made_true);
   // Writes the From_ line and the held header, its label made true or not
-  // (`body_8bit`: its body has a byte of 0x80 or above), then `held`, what
-  // the message has held; from now on the mailbox is written.
-  void write_message_start(bool make_label_true, bool body_8bit, std::string_view held);
-  // Ends the hold of a message, whose held bytes are `held`: the label is
-  // made true when its body has 8-bit text, and kept otherwise.
-  void decide(bool body_8bit, std::string_view held);
-  // The hold cannot take the next bytes: its message keeps its label.
-  void hold_full(std::string_view held) override { decide(false, held); }
+  // (`body_8bit`: its body has a byte of 0x80 or above), then, when the
+  // header is whole (`add_fields`), the fields it lacks from the block.
+  void write_message_start(bool make_label_true, bool body_8bit, bool add_fields);
+  // A held message is decided: its label is made true when its body has
+  // 8-bit text, and kept otherwise.
+  void write_start(bool body_8bit) override;
   // At a message's end: a message or body part still held keeps its label.
   void end_message() {
-    if (parts_.following()) {
-      parts_.end();
-    } else if (message_hold_.holding()) {
-      decide(false, message_hold_.end());
-    }
-  }
-  // A byte of 0x80 or above is about to be copied while the message or one
-  // of its body parts is held.
-  void decide_8bit() {
-    if (parts_.following()) {
-      parts_.content_8bit();
-    } else {
-      decide(true, message_hold_.end());
-    }
+    if (parts_.following()) parts_.end();
+    held_.end();
   }
 
-  // A message line, a blank one, or a run of them. While the message is
-  // held, a byte of 0x80 or above decides its label; so does the hold, when
-  // they would pass its capacity.
-  // In a multipart body, its parts see each line first.
+  // A message line, a blank one, or a run of them, through the held text,
+  // which a byte of 0x80 or above decides. In a multipart body, its parts
+  // see each line first.
   void copy(const line& l) {
     line_open_ = !l.ends_line;
     if (parts_.following() && parts_.take_line(l)) return;
-    if (message_hold_.holding() && holds_8bit(l.view())) {
-      copy_deciding(l);
-      return;
-    }
-    writer_.write_line(l);
+    held_.write_line(l);
   }
   void copy_line_end() {
     line_open_ = false;
@@ -215,29 +196,16 @@ private:
   }
   void copy_run(const indexed_view& bytes, std::size_t run) {
     line_open_ = false;
-    if (message_hold_.holding() && bytes.has_8bit(0, run)) {
-      copy_run_deciding(bytes, run);
-      return;
-    }
-    writer_.write_unquoted(bytes.bytes().substr(0, run));
+    held_.write_run(bytes, run);
   }
-  // A line or piece, or a run of lines, that holds a held text's first
-  // 8-bit byte: the bytes before it go to the hold first, which ends the
-  // hold itself if they do not fit, so that how the lines were read changes
-  // nothing; then that byte decides.
-  void copy_deciding(const line& l);
-  void copy_run_deciding(const indexed_view& bytes, std::size_t run);
 
-  line_output& mailbox_;
-  message_hold message_hold_;  // what is written while a message is held goes here
   quoting_writer writer_;
+  held_text held_;  // the message, or one of its body parts, while its label is undecided
   charset_labels labels_;
   export_block block_;
   header_hold hold_;
   multipart_body parts_;  // a multipart message's body parts
-  text_label label_{};
-  bool label_read_ = false;  // label_ is the held header's
-  bool fill_header_ = false;  // the held header is whole: it gets the fields it lacks
+  text_label label_{};    // the held header's, once read
   converter_state state_ = converter_state::seek_message;
   std::int64_t message_count_ = 0;
   bool utf8_marker_seen_ = false;

@@ -64,15 +64,16 @@ bool multipart_body::take_line(const line& l) {
   }
   if (found.level < 0) return false;
   // The part before the delimiter line ends, and every multipart inside it.
-  if (state_ == part_state::held) decide(false, message_hold_.end());
+  held_.end();
   depth_ = found.level + (found.last ? 0 : 1);
   state_ = found.last ? part_state::content : part_state::header;
   return false;
 }
 
 void multipart_body::release_part_header(bool as_it_is) {
-  const std::string_view held = part_hold_.held();
-  const std::string_view header = held.substr(0, part_hold_.whole_lines_size());
+  const std::string_view header = part_hold_.whole_lines();
+  const std::string_view open_line = part_hold_.open_line();
+  state_ = part_state::content;
   // A header cut by its hold's bound may have its label fields past it: it stays.
   bool hold_part = false;
   if (!as_it_is) {
@@ -89,39 +90,28 @@ void multipart_body::release_part_header(bool as_it_is) {
     }
   }
   if (hold_part) {
-    message_hold_.begin(*this);
-    writer_.redirect(message_hold_);
-    state_ = part_state::held;
+    held_.begin(*this);
   } else {
-    header_lines(writer_, part_hold_.needs_quoting()).put(header);
-    state_ = part_state::content;
+    write_part_header(false);
   }
-  // The start of a line still undecided: the piece that follows continues it.
-  if (header.size() < held.size()) {
-    const line start = first_piece(held.data() + header.size(), held.size() - header.size());
-    if (state_ == part_state::held && holds_8bit(start.view())) content_8bit();
-    writer_.write_line(start);
-  }
-  if (state_ != part_state::held) part_hold_.clear();
+  // The start of a line still undecided, which the piece that follows
+  // continues: name bytes and blanks only, no 8-bit byte to decide a hold.
+  if (!open_line.empty()) writer_.write_line(first_piece(open_line.data(), open_line.size()));
+  if (!hold_part) part_hold_.clear();
 }
 
-void multipart_body::decide(bool content_8bit, std::string_view held) {
-  writer_.redirect(mailbox_);
-  const std::string_view header = part_hold_.held().substr(0, part_hold_.whole_lines_size());
+void multipart_body::write_part_header(bool make_label_true) {
   header_lines out(writer_, part_hold_.needs_quoting());
-  if (content_8bit) {
-    write_true_label(header, label_, true, out, label_scope::body_part);
+  if (make_label_true) {
+    write_true_label(part_hold_.whole_lines(), label_, true, out, label_scope::body_part);
   } else {
-    out.put(header);
+    out.put(part_hold_.whole_lines());
   }
-  if (!held.empty()) writer_.write_unquoted(held);
-  part_hold_.clear();
-  state_ = part_state::content;
 }
 
 void multipart_body::end() {
   if (state_ == part_state::header) release_part_header(true);
-  if (state_ == part_state::held) decide(false, message_hold_.end());
+  held_.end();
   depth_ = 0;
   state_ = part_state::content;
 }

@@ -2,10 +2,9 @@
 #pragma once
 
 #include "conversion/header_hold.h"
+#include "conversion/held_text.h"
 #include "conversion/line.h"
 #include "conversion/line_index.h"
-#include "conversion/line_output.h"
-#include "conversion/message_hold.h"
 #include "conversion/plain_run.h"
 #include "conversion/quoting_writer.h"
 #include "mail_header/charset_label.h"
@@ -27,12 +26,12 @@ namespace cabinet2mbox {
 // one deeper, or with a boundary longer than 70 bytes, is copied as it is,
 // and so are the preamble, the epilogue, message/rfc822 parts and every
 // other part. Nothing is allocated once the part header's hold is.
-class multipart_body final : private hold_owner {
+class multipart_body final : private text_start {
 public:
   static constexpr int max_depth = 8;
 
-  multipart_body(quoting_writer& writer, line_output& mailbox, message_hold& hold, std::size_t header_capacity)
-      : writer_(writer), mailbox_(mailbox), message_hold_(hold), part_hold_(header_capacity) {}
+  multipart_body(quoting_writer& writer, held_text& held, std::size_t header_capacity)
+      : writer_(writer), held_(held), part_hold_(header_capacity) {}
 
   // At the end of a message's whole header (`header_8bit`: it holds a byte
   // of 0x80 or above): follows its body when its Content-Type is multipart
@@ -61,8 +60,6 @@ public:
   void blank_line() {
     if (state_ == part_state::header) release_part_header(false);
   }
-  // A byte of 0x80 or above is about to be copied while a part is held.
-  void content_8bit() { decide(true, message_hold_.end()); }
   // At the message's end: a part still held keeps its label, a part
   // header still held is written as it is.
   void end();
@@ -71,9 +68,8 @@ public:
 
 private:
   enum class part_state {
-    content,  // copying: the preamble, the epilogue, or a part written as it is or decided
+    content,  // copying: the preamble, the epilogue, or a part's content (held while its label is undecided)
     header,   // holding a part's header
-    held,     // a text part's content is held until its label is decided
   };
   struct delimiter {
     int level = -1;  // the open multipart whose boundary the line has; -1: no delimiter line
@@ -87,13 +83,16 @@ private:
   // `as_it_is`: cut by its hold's bound, or at the message's end), or holds
   // the part, or follows the multipart it opens.
   void release_part_header(bool as_it_is);
-  // The held part's label: made true when its content has 8-bit text.
-  void decide(bool content_8bit, std::string_view held);
-  void hold_full(std::string_view held) override { decide(false, held); }
+  // Writes the part's header, its label made true or not.
+  void write_part_header(bool make_label_true);
+  // The held part is decided: its label is made true when its content has 8-bit text.
+  void write_start(bool content_8bit) override {
+    write_part_header(content_8bit);
+    part_hold_.clear();
+  }
 
   quoting_writer& writer_;
-  line_output& mailbox_;
-  message_hold& message_hold_;
+  held_text& held_;
   header_hold part_hold_;
   text_label label_{};  // the held part's
   text_label message_label_{};

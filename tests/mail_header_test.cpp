@@ -900,12 +900,12 @@ struct hold_state {
 hold_state state_of(header_hold& hold) {
   const label_fields& fields = hold.label_fields_held();
   // The hold finds the fields that a search of the lines it holds finds.
-  const label_fields found = find_label_fields(hold.held().substr(0, hold.whole_lines_size()));
+  const label_fields found = find_label_fields(hold.whole_lines());
   EXPECT_TRUE(fields == found) << testing::hex(hold.held());
   char out[from_line_capacity];
   const std::size_t size = hold.from_line(export_block{}, out);
   return {std::string(hold.held()),
-          hold.whole_lines_size(),
+          hold.whole_lines().size(),
           hold.needs_quoting(),
           std::string(out, size),
           {fields.content_type.begin, fields.content_type.end, fields.content_type.value, fields.transfer_encoding.begin,
