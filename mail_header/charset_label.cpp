@@ -336,6 +336,13 @@ void write_true_charset(std::string_view header, const text_label& label, header
   if (type.end < header.size()) out.put(header.substr(type.end));
 }
 
+bool may_be_multipart(std::string_view header, const field_place& content_type) {
+  if (!content_type.found() || content_type.end > header.size()) return false;
+  const std::string_view v = content_type_value(header, content_type);
+  const std::size_t type = after_space(v, 0);
+  return type < v.size() && (static_cast<unsigned char>(v[type]) | 0x20u) == 'm';
+}
+
 multipart_type multipart_of(std::string_view header, const field_place& content_type) {
   multipart_type type;
   if (!content_type.found() || content_type.end > header.size()) return type;

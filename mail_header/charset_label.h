@@ -103,14 +103,10 @@ struct multipart_type {
 };
 
 // Whether the header's Content-Type field `content_type` may be multipart:
-// its value's first byte after white space is an 'm' in any case. The quick
-// look that passes over every other message; multipart_of() reads it.
-inline bool may_be_multipart(std::string_view header, const field_place& content_type) {
-  const std::size_t end = content_type.end < header.size() ? content_type.end : header.size();
-  std::size_t i = content_type.value;
-  while (i < end && is_value_space(header[i])) ++i;
-  return i < end && lowered(header[i]) == 'm';
-}
+// its type, after white space and comments as multipart_of() passes them,
+// begins with an 'm' in any case. The quick look that passes over every
+// other message; multipart_of() reads it.
+bool may_be_multipart(std::string_view header, const field_place& content_type);
 // The multipart type of the header's Content-Type field `content_type`
 // (none when it is not found).
 multipart_type multipart_of(std::string_view header, const field_place& content_type);

@@ -363,6 +363,8 @@ TEST(multipart_of, reads_the_type_and_the_boundary) {
       {"Content-Type: multipart/mixed; boundary=" + std::string(71, 'b') + "\n", false, false, ""},
       {"Content-Type: multipart/mixed; boundary=\"\"\n", false, false, ""},
       {"Content-Type: multipart/mixed\n", false, false, ""},
+      {"Content-Type: (c) multipart/mixed; boundary=b\n", true, false, "b"},
+      {"Content-Type: (a (nested) comment)\n\t(and one more) Multipart/Mixed; boundary=b\n", true, false, "b"},
       {"Content-Type: multipart; boundary=b\n", false, false, ""},
       {"Content-Type: text/plain; boundary=b\n", false, false, ""},
       {"Subject: x\n", false, false, ""},

@@ -261,6 +261,12 @@ const std::vector<conversion_case>& cases() {
            "\n--b\nContent-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain; charset=ISO-2022-JP\n"
            "Content-Transfer-Encoding: 8bit\nX-Original-Content-Transfer-Encoding: 7bit\n\n" + kanji +
            "\n--b\nContent-Type: application/octet-stream\n\n" + kanji + "\n--b--\nepilogue " + kanji + "\n\n", 1},
+      {"a comment before the multipart type: the part under ISO-2022-JP is still labelled",
+       head + "MIME-Version: 1.0\nContent-Type: (c) multipart/mixed; boundary=b\n\n--b\n"
+              "Content-Type: text/plain; charset=ISO-2022-JP\n\n" + kanji + "\n--b--\n\n" + sep,
+       from + "MIME-Version: 1.0\nContent-Type: (c) multipart/mixed; boundary=b\n\n--b\n"
+              "Content-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain; charset=ISO-2022-JP\n"
+              "Content-Transfer-Encoding: 8bit\n\n" + kanji + "\n--b--\n\n", 1},
       {"a multipart of 7-bit text is left alone, its charset too",
        head + "Subject: " + kanji + "\nContent-Type: multipart/mixed; charset=us-ascii; boundary=b\n\n--b\n\nascii\n--b--\n\n" + sep,
        from + "Subject: " + kanji + "\nContent-Type: multipart/mixed; charset=us-ascii; boundary=b\n\n--b\n\nascii\n--b--\n\n", 1},
