@@ -11,21 +11,39 @@ constexpr std::string_view quotes = ">>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>>
 
 void quoting_writer::write_lines(std::string_view piece) {
   if (piece.empty()) return;
-  // Runs of lines that the rule leaves alone go out in one piece; the end of
-  // a line begun in the piece before is one of them.
-  std::size_t plain_from = 0;
-  std::size_t at = 0;
-  if (!piece_at_line_start_) {
-    const std::size_t lf = piece.find('\n');
+  std::size_t plain_from = 0;  // the start of the bytes not yet written
+  std::size_t at = 0;          // the start of the next line to look at
+  bool line_start = piece_at_line_start_;
+  if (undecided_) {
+    // A line start held from the piece before: this piece goes on with it.
+    const quoting verdict = match_.feed(piece);
+    if (verdict == quoting::undecided) return;
+    plain_from = at = match_.used();
+    write_held(verdict == quoting::quoted);
+    line_start = false;
+  }
+  if (!line_start) {
+    const std::size_t lf = piece.find('\n', at);
     at = lf == std::string_view::npos ? piece.size() : lf + 1;
   }
+  // Runs of lines that the rule leaves alone go out in one piece.
   while (at < piece.size()) {
     const auto* lf = static_cast<const char*>(std::memchr(piece.data() + at, '\n', piece.size() - at));
     const std::size_t end = lf != nullptr ? static_cast<std::size_t>(lf - piece.data()) + 1 : piece.size();
-    if (is_quoted_line(piece.substr(at, end - at))) {
-      out_->write_raw(piece.substr(plain_from, at - plain_from));
-      out_->write_raw(">");
-      plain_from = at;
+    const std::string_view text = piece.substr(at, end - at);
+    if (may_start_quoted(text[0])) {
+      const quoting verdict = match_.feed(text);
+      if (verdict != quoting::plain) out_->write_raw(piece.substr(plain_from, at - plain_from));
+      if (verdict == quoting::undecided) {
+        // The piece ends in the line's '>'s or "From ": the next one decides.
+        undecided_ = true;
+        return;
+      }
+      match_ = from_match{};
+      if (verdict == quoting::quoted) {
+        out_->write_raw(">");
+        plain_from = at;
+      }
     }
     at = end;
   }

@@ -29,8 +29,8 @@ public:
   }
 
   // Writes lines of a message as read (CR LF and all), in pieces that may
-  // end inside a line: each line that starts in a piece, with the '>'s and
-  // "From " that decide it, is quoted where the rule says so.
+  // end anywhere inside a line, even inside its '>'s and "From ": each line
+  // is quoted where the rule says so.
   void write_lines(std::string_view piece);
 
   // Whether the last line was written whole: nothing of it waits for the next piece.

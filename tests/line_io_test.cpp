@@ -1,6 +1,7 @@
 // Tests of indexing a read, of reading the export as lines (CR LF and LF end lines, 0x1A ends the input) and of writing every LF as CR LF.
 #include "conversion/line_reader.h"
 #include "conversion/line_writer.h"
+#include "conversion/quoting_writer.h"
 #include "conversion_support.h"
 #include "scripted_io.h"
 
@@ -262,6 +263,28 @@ TEST(line_writer, copied_lines_give_back_the_input) {
     for (const std::size_t size : {std::size_t{0}, std::size_t{3}, std::size_t{4095}}) {
       const std::string out = copy_through(c.input, {size});
       EXPECT_EQ(out, c.output) << c.name << ", reads of " << size << "\n got " << hex(out) << "\nwant " << hex(c.output);
+    }
+  }
+}
+
+// Lines written in pieces cut anywhere, in a line's '>'s and "From " too, are
+// quoted as the same lines written whole.
+TEST(quoting_writer, quotes_lines_in_pieces_cut_anywhere) {
+  const std::string lines = ">>From a\r\nFrom b\r\n>>Fro\r\nFrom\r\n>x\r\n\r\n>>>From \r\nFFrom c\r\n>From";
+  const std::string quoted = ">>>From a\r\n>From b\r\n>>Fro\r\nFrom\r\n>x\r\n\r\n>>>>From \r\nFFrom c\r\n>From";
+  for (std::size_t first = 0; first <= lines.size(); ++first) {
+    for (std::size_t second = first; second <= lines.size(); ++second) {
+      scripted_sink sink;
+      {
+        line_writer out(sink);
+        quoting_writer writer(out);
+        writer.write_lines(std::string_view(lines).substr(0, first));
+        writer.write_lines(std::string_view(lines).substr(first, second - first));
+        writer.write_lines(std::string_view(lines).substr(second));
+        writer.finish();
+        ASSERT_EQ(out.flush(), 0);
+      }
+      ASSERT_EQ(sink.written, quoted) << "cut at " << first << " and " << second << "\n got " << hex(sink.written);
     }
   }
 }
