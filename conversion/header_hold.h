@@ -17,9 +17,6 @@ namespace cabinet2mbox {
 
 class header_hold {
 public:
-  // The most header bytes the program holds, each line counted with one line feed.
-  static constexpr std::size_t default_capacity = 65536;
-
   enum class verdict {
     held,        // the line belongs to the header and is held
     not_header,  // the line is neither a field line nor a continuation line: the header ended before it
@@ -30,7 +27,8 @@ public:
   // more than the line counts for. Lines taken from a read are copied a
   // little ahead of where they end.
   static constexpr std::size_t copy_ahead = 1024;
-  explicit header_hold(std::size_t capacity = default_capacity)
+  // `capacity`: the most header bytes held, each line counted with one line feed.
+  explicit header_hold(std::size_t capacity)
       : capacity_(capacity), buffer_(new char[2 * capacity + copy_ahead]) {}
   header_hold(const header_hold&) = delete;
   header_hold& operator=(const header_hold&) = delete;

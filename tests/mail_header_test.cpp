@@ -1,6 +1,7 @@
 // Tests of what a message's own header gives its From_ line: dates, addresses, and the line itself.
 #include "mail_header/field_line.h"
 #include "conversion/header_hold.h"
+#include "conversion/limits.h"
 #include "conversion_support.h"
 #include "mail_header/address.h"
 #include "mail_header/charset_label.h"
@@ -531,7 +532,7 @@ TEST(export_block, keeps_the_first_date_and_sender_its_lines_give) {
 // The From_ line for a header written with bare line feeds, its lines held
 // as the machine holds them.
 std::string from_line(std::string_view header) {
-  header_hold hold;
+  header_hold hold(conversion_limits{}.header_hold);
   std::size_t at = 0;
   while (at < header.size()) {
     std::size_t lf = header.find('\n', at);
@@ -919,7 +920,7 @@ TEST(header_hold, takes_the_lines_a_header_holds_from_the_index) {
   const std::string long_name(max_field_name_size, 'n');
   const std::string long_value(100, 'v');
   // Before a case: a field line held, or none, or one that leaves `room` bytes.
-  const auto filler = [](std::size_t room) { return "X: " + std::string(header_hold::default_capacity - room - 4, 'h') + "\n"; };
+  const auto filler = [](std::size_t room) { return "X: " + std::string(conversion_limits{}.header_hold - room - 4, 'h') + "\n"; };
   const struct {
     std::string before;
     std::string bytes;
@@ -954,7 +955,7 @@ TEST(header_hold, takes_the_lines_a_header_holds_from_the_index) {
   };
   for (const auto& c : cases) {
     for (const index_kernel kernel : testing::both_kernels) {
-      header_hold at_once, line_by_line;
+      header_hold at_once(conversion_limits{}.header_hold), line_by_line(conversion_limits{}.header_hold);
       hold_lines(at_once, c.before);
       hold_lines(line_by_line, c.before);
       const testing::indexed_text read(c.bytes, kernel);
@@ -972,7 +973,7 @@ TEST(header_hold, takes_the_lines_a_header_holds_from_the_index) {
   std::string many;
   for (std::size_t i = 0; i < 100; ++i) many += "A:1\r\n\tz\r\n";
   many += "From: <a@b.jp>\r\n";
-  header_hold hold;
+  header_hold hold(conversion_limits{}.header_hold);
   EXPECT_EQ(hold.take_lines(testing::indexed_text(many, index_kernel::vector).view()), many.size());
   EXPECT_EQ(state_of(hold).from_line, "From a@b.jp Thu Jan  1 00:00:00 1970 +0000\n");
 }
