@@ -416,6 +416,12 @@ bool charset_made_shift_jis(std::string_view made, std::string_view was) {
       // the value's end) without its quotes and backslashes.
       std::string_view value = was.substr(at, was.size() - after - at);
       if (!value.starts_with('"') && value.find('\n') != std::string_view::npos) continue;
+      if (put == "charset=Shift_JIS" && value.empty()) {
+        // Appended at the end of a value that ends with ';' and white space.
+        const std::size_t last = at == 0 ? std::string_view::npos : was.find_last_not_of(" \t\r\n", at - 1);
+        if (at == was.size() && last != std::string_view::npos && last + 1 < at && was[last] == ';') return true;
+        continue;
+      }
       if (put == "charset=Shift_JIS") {
         // An RFC 2231 charset*=, replaced whole: its charset is what comes
         // before its first '\''.

@@ -261,6 +261,10 @@ const std::vector<conversion_case>& cases() {
            "\n--b\nContent-Type: text/plain; charset=Shift_JIS\nX-Original-Content-Type: text/plain; charset=ISO-2022-JP\n"
            "Content-Transfer-Encoding: 8bit\nX-Original-Content-Transfer-Encoding: 7bit\n\n" + kanji +
            "\n--b\nContent-Type: application/octet-stream\n\n" + kanji + "\n--b--\nepilogue " + kanji + "\n\n", 1},
+      {"a Content-Type ending in ';' and a tab gets its charset after the tab",
+       head + "Subject: " + kanji + "\nContent-Type: text/plain;\t\n\nascii\n\n" + sep,
+       from + "Subject: " + kanji + "\nContent-Type: text/plain;\tcharset=Shift_JIS\nX-Original-Content-Type: text/plain;\t\n"
+              "Content-Transfer-Encoding: 8bit\n\nascii\n\n", 1},
       {"a comment before the multipart type: the part under ISO-2022-JP is still labelled",
        head + "MIME-Version: 1.0\nContent-Type: (c) multipart/mixed; boundary=b\n\n--b\n"
               "Content-Type: text/plain; charset=ISO-2022-JP\n\n" + kanji + "\n--b--\n\n" + sep,
