@@ -1,11 +1,9 @@
 // address: finding the address in a field value, gathering it without comments, and checking its bytes.
 #include "mail_header/address.h"
 
-#include "mail_header/simd.h"
 #include "mail_header/value_text.h"
 
 #include <array>
-#include <bit>
 #include <cstddef>
 
 namespace cabinet2mbox {
@@ -90,20 +88,6 @@ bool read_bare_address(std::string_view value, mail_address& out) {
   while (i < value.size() && is_space_or_tab(value[i])) ++i;
   if (i == value.size() || value[i] != '<') return false;
   const std::size_t begin = ++i;
-#if CABINET2MBOX_SSE2
-  // Sixteen bytes a turn while the value holds them: compared as signed
-  // bytes, 0x80 and up lie below 0x21.
-  for (; value.size() - i >= 16; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value.data() + i));
-    __m128i other = _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x21)), _mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x7e)));
-    for (const char c : not_in_address) other = _mm_or_si128(other, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
-    other = _mm_or_si128(other, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(':')));
-    if (const auto ends = static_cast<unsigned>(_mm_movemask_epi8(other)); ends != 0) {
-      i += static_cast<std::size_t>(std::countr_zero(ends));
-      break;
-    }
-  }
-#endif
   while (i < value.size() && bare_address_bytes[static_cast<unsigned char>(value[i])]) ++i;
   if (i == value.size() || value[i] != '>') return false;
   const std::string_view address = value.substr(begin, i - begin);
