@@ -7,7 +7,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 namespace cabinet2mbox {
@@ -36,15 +35,9 @@ public:
   std::uint64_t lf_bits(std::size_t k) const { return lf_[k]; }
   // Whether block k holds a byte of 0x80 or above.
   bool has_8bit(std::size_t k) const { return eight_bit_[k] != 0; }
-  // Whether one of blocks [from, to) does: four marks a turn.
+  // Whether one of blocks [from, to) does.
   bool any_8bit(std::size_t from, std::size_t to) const {
-    std::size_t k = from;
-    for (; k + 4 <= to; k += 4) {
-      std::uint64_t marks;
-      std::memcpy(&marks, eight_bit_ + k, sizeof marks);
-      if (marks != 0) return true;
-    }
-    for (; k < to; ++k) {
+    for (std::size_t k = from; k < to; ++k) {
       if (eight_bit_[k] != 0) return true;
     }
     return false;
