@@ -138,7 +138,7 @@ void mail_converter::write_message_start(bool make_label_true, bool body_8bit, s
 
 void mail_converter::copy_deciding(const line& l) {
   const std::size_t first = first_8bit(l.view());
-  if (first > 0) writer_.write_line({l.text, first, false, false, l.continues});
+  if (first > 0) writer_.write_line({l.text, first, false, l.continues});
   if (message_hold_.holding()) decide_8bit();
   writer_.write_line(first > 0 ? rest_of(l, first) : l);
 }
