@@ -175,9 +175,8 @@ std::optional<std::int64_t> instant_of(const date_parts& d) {
 int digit_pair(const char* p) { return is_digit(p[0]) && is_digit(p[1]) ? (p[0] - '0') * 10 + (p[1] - '0') : -1; }
 
 // Where the next word starts after the separators at `p`; nullptr where
-// there are none. The usual single space is taken at once.
+// there are none.
 const char* after_separators(const char* p, const char* end) {
-  if (end - p >= 2 && *p == ' ' && !is_date_separator(p[1])) return p + 1;
   if (p == end || !is_date_separator(*p)) return nullptr;
   while (p < end && is_date_separator(*p)) ++p;
   return p;
