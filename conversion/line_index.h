@@ -1,8 +1,7 @@
 // line_index: the first pass over each read: where its line feeds are and which 64-byte blocks hold 8-bit bytes, walked by every later step.
 #pragma once
 
-#include "mail_header/eight_bit.h"
-#include "mail_header/simd.h"
+#include "byte_tools/scans.h"
 
 #include <bit>
 #include <cstddef>
@@ -21,7 +20,7 @@ enum class index_kernel { vector, portable };
 
 class line_index {
 public:
-  static constexpr std::size_t block_size = 64;
+  static constexpr std::size_t block_size = index_block_size;
   static constexpr std::size_t blocks = read_buffer_size / block_size;
   // The writable bytes a buffer needs after the bytes it indexes.
   static constexpr std::size_t padding = block_size;

@@ -1,7 +1,9 @@
 // address: finding the address in a field value, gathering it without comments, and checking its bytes.
 #include "mail_header/address.h"
 
-#include "mail_header/value_text.h"
+#include "byte_tools/byte_classes.h"
+#include "byte_tools/names.h"
+#include "byte_tools/quoted_text.h"
 
 #include <array>
 #include <cstddef>

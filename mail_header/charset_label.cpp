@@ -1,7 +1,10 @@
 // charset_label: reading a header's Content-Type and Content-Transfer-Encoding, and writing the header again with a true Shift_JIS label.
 #include "mail_header/charset_label.h"
 
-#include "mail_header/value_text.h"
+#include "byte_tools/byte_classes.h"
+#include "byte_tools/names.h"
+#include "byte_tools/quoted_text.h"
+#include "byte_tools/shift_jis.h"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,11 @@
 // encoded_words: Shift_JIS text written as runs of encoded words, fields folded to their line bounds, and the Date field.
 #include "mail_header/encoded_words.h"
 
-#include "mail_header/eight_bit.h"
+#include "byte_tools/byte_classes.h"
+#include "byte_tools/eight_bit.h"
+#include "byte_tools/quoted_text.h"
+#include "byte_tools/shift_jis.h"
 #include "mail_header/from_line.h"
-#include "mail_header/value_text.h"
 
 #include <algorithm>
 #include <cstring>

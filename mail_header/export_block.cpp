@@ -1,9 +1,11 @@
 // export_block: the labels of the export's header block lines, and the date and address in their values.
 #include "mail_header/export_block.h"
 
+#include "byte_tools/byte_classes.h"
+#include "byte_tools/names.h"
+#include "byte_tools/shift_jis.h"
 #include "mail_header/address.h"
 #include "mail_header/from_line.h"
-#include "mail_header/value_text.h"
 
 #include <array>
 #include <bit>

@@ -269,6 +269,30 @@ TEST(parse_received_date, reads_after_the_last_semicolon_outside_comments) {
   }
 }
 
+// The look back of received_date_start(), in both kernels: every ';', '(',
+// ')' and '\\' from the last back, in texts of every size up to a few turns
+// at each offset, among bytes that differ from them in the top bit alone.
+TEST(backward_marks, give_every_mark_from_the_last_back) {
+  static constexpr std::string_view alphabet = ";()\\\xbb\xa8\xa9\xdc:'x\x95";
+  const std::vector<std::size_t> picks = testing::random_sizes(7, 200, alphabet.size());
+  std::string text;
+  for (const std::size_t pick : picks) text += alphabet[pick - 1];
+  for (std::size_t offset = 0; offset < 16; ++offset) {
+    for (std::size_t size = 0; size <= 80; ++size) {
+      const std::string_view bytes = std::string_view(text).substr(offset, size);
+      backward_marks<';', '(', ')', '\\'> vector(bytes);
+      backward_marks_portable<';', '(', ')', '\\'> portable(bytes);
+      for (std::size_t i = size; i-- > 0;) {
+        if (std::string_view(";()\\").find(bytes[i]) == std::string_view::npos) continue;
+        ASSERT_EQ(vector.next(), i) << testing::hex(bytes);
+        ASSERT_EQ(portable.next(), i) << testing::hex(bytes);
+      }
+      ASSERT_EQ(vector.next(), std::string_view::npos) << testing::hex(bytes);
+      ASSERT_EQ(portable.next(), std::string_view::npos) << testing::hex(bytes);
+    }
+  }
+}
+
 // A block line's label found among its first bytes is the one a walk a
 // character at a time finds: every label read, in any case for the ASCII
 // ones, cut short, run on, and followed by each byte that ends a label or
@@ -772,6 +796,7 @@ TEST(field_line, counts_the_bytes_a_field_name_may_hold) {
       text += "tail: of the line";
       const std::size_t want = in_name ? at + 5 : at;
       EXPECT_EQ(name_bytes_size(text.data(), text.size()), want) << "byte " << byte << " at " << at;
+      EXPECT_EQ(name_byte_run_portable(text.data(), text.size()), want) << "byte " << byte << " at " << at;
     }
   }
   for (std::size_t size = 0; size < 40; ++size) {
