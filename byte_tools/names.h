@@ -1,4 +1,4 @@
-// names: a text compared with a name in any case.
+// names: a text compared with a name written in the program, its letters in any case and every other byte exactly.
 #pragma once
 
 #include <cstddef>
@@ -8,25 +8,50 @@
 
 namespace cabinet2mbox {
 
-// A byte with bit 5 set: a letter in lower case. No other byte turns into a
-// lower-case letter so; a CR turns into '-'.
-inline unsigned lowered(char c) { return static_cast<unsigned char>(c) | 0x20u; }
+// Not constexpr: a cased_name that calls it is no constant, and does not build.
+void name_letters_must_be_lower_case();
 
-// Whether `text` is `name` (lower-case letters, digits and '-') in any case.
-// Each byte is lowered by setting its bit 5, which takes a control byte for
-// the '-' or digit 32 above it (a CR for '-'): a caller whose text may hold
-// one, as a value may, checks for it (holds_control).
-// Words of eight, four or two bytes, each lowered in its own bytes; the last
-// word of a name overlaps the one before it.
-inline bool is_name(std::string_view text, std::string_view name) {
+// A name as the program writes it, a literal in lower case, with bit 5 of
+// each of its letters beside it, both made when the program is built.
+// Setting a letter's bit 5 in a byte of text turns the upper-case letter
+// into the lower-case one and keeps that one; no other byte becomes a
+// letter so, and only letters get the bit.
+class cased_name {
+public:
+  static constexpr std::size_t max_size = 32;
+
+  template <std::size_t n>
+  consteval cased_name(const char (&name)[n]) : size_(n - 1) {
+    static_assert(n - 1 <= max_size);
+    for (std::size_t i = 0; i < size_; ++i) {
+      if (name[i] >= 'A' && name[i] <= 'Z') name_letters_must_be_lower_case();
+      bytes_[i] = name[i];
+      letters_[i] = name[i] >= 'a' && name[i] <= 'z' ? 0x20 : 0;
+    }
+  }
+
+  std::size_t size() const { return size_; }
+  std::string_view view() const { return {bytes_, size_}; }
+  const char* bytes() const { return bytes_; }
+  const char* letters() const { return letters_; }
+
+private:
+  std::size_t size_;
+  char bytes_[max_size] = {};
+  char letters_[max_size] = {};  // 0x20 where bytes_ holds a letter, else 0
+};
+
+// Whether `text` is `name`, its letters in any case. Words of eight, four
+// or two bytes, the last word of a name overlapping the one before it.
+inline bool is_name(std::string_view text, const cased_name& name) {
   const std::size_t n = text.size();
   if (n != name.size()) return false;
   const auto same = [&](std::size_t at, auto word) {
-    decltype(word) got, want;
+    decltype(word) got, want, letters;
     std::memcpy(&got, text.data() + at, sizeof got);
-    std::memcpy(&want, name.data() + at, sizeof want);
-    constexpr auto bit_5 = static_cast<decltype(word)>(0x2020202020202020u);
-    return static_cast<decltype(word)>(got | bit_5) == want;
+    std::memcpy(&want, name.bytes() + at, sizeof want);
+    std::memcpy(&letters, name.letters() + at, sizeof letters);
+    return static_cast<decltype(word)>(got | letters) == want;
   };
   if (n >= 8) {
     for (std::size_t i = 0; i + 8 < n; i += 8) {
@@ -36,16 +61,12 @@ inline bool is_name(std::string_view text, std::string_view name) {
   }
   if (n >= 4) return same(0, std::uint32_t{}) && same(n - 4, std::uint32_t{});
   if (n >= 2) return same(0, std::uint16_t{}) && same(n - 2, std::uint16_t{});
-  return n == 0 || lowered(text[0]) == static_cast<unsigned char>(name[0]);
+  return n == 0 || (text[0] | name.letters()[0]) == name.bytes()[0];
 }
 
-// Whether `text` holds a byte below 0x20, which is_name() could take for
-// another. For the few bytes of a name, not for scanning.
-inline bool holds_control(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) < 0x20) return true;
-  }
-  return false;
+// Whether `text` starts with `name`, its letters in any case.
+inline bool starts_with_name(std::string_view text, const cased_name& name) {
+  return text.size() >= name.size() && is_name(text.substr(0, name.size()), name);
 }
 
 }  // namespace cabinet2mbox

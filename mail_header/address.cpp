@@ -107,10 +107,8 @@ bool read_bare_address(std::string_view value, mail_address& out) {
 std::string_view without_mailto(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && is_address_space(text[i])) ++i;
-  constexpr std::string_view scheme = "mailto";
-  if (text.size() - i > scheme.size() && text[i + scheme.size()] == ':' && is_name(text.substr(i, scheme.size()), scheme)) {
-    text.remove_prefix(i + scheme.size() + 1);
-  }
+  constexpr cased_name scheme = "mailto:";
+  if (starts_with_name(text.substr(i), scheme)) text.remove_prefix(i + scheme.size());
   return text;
 }
 

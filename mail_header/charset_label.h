@@ -109,7 +109,7 @@ inline bool may_be_multipart(std::string_view header, const field_place& content
   const std::size_t end = content_type.end < header.size() ? content_type.end : header.size();
   std::size_t i = content_type.value;
   while (i < end && is_value_space(header[i])) ++i;
-  return i < end && lowered(header[i]) == 'm';
+  return i < end && (header[i] == 'm' || header[i] == 'M');
 }
 // The multipart type of the header's Content-Type field `content_type`
 // (none when it is not found).

@@ -70,14 +70,14 @@ int number(std::string_view word, std::size_t min, std::size_t max) {
   return value;
 }
 
-constexpr std::string_view month_names[] = {"jan", "feb", "mar", "apr", "may", "jun",
+constexpr cased_name month_names[] = {"jan", "feb", "mar", "apr", "may", "jun",
                                             "jul", "aug", "sep", "oct", "nov", "dec"};
-constexpr std::string_view day_names[] = {"mon",    "tue",     "wed",       "thu",      "fri",    "sat",
+constexpr cased_name day_names[] = {"mon",    "tue",     "wed",       "thu",      "fri",    "sat",
                                           "sun",    "monday",  "tuesday",   "wednesday", "thursday",
                                           "friday", "saturday", "sunday"};
 
 bool is_day_name(std::string_view word) {
-  for (const std::string_view name : day_names) {
+  for (const cased_name& name : day_names) {
     if (is_name(word, name)) return true;
   }
   return false;
@@ -136,7 +136,7 @@ int zone_offset(std::string_view word) {
   }
   if (const std::optional<int> offset = named_offset(word)) return *offset;
   static constexpr struct {
-    std::string_view name;
+    cased_name name;
     int hours;
   } names[] = {{"ut", 0},  {"utc", 0}, {"gmt", 0}, {"z", 0},   {"est", -5}, {"edt", -4}, {"cst", -6},
                {"cdt", -5}, {"mst", -7}, {"mdt", -6}, {"pst", -8}, {"pdt", -7}, {"jst", 9}};

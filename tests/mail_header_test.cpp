@@ -399,6 +399,7 @@ TEST(address_of, takes_the_address_alone) {
       {"< mailer-daemon\t>", address_kind::empty, ""},
       {"MAILER-DAEMON", address_kind::none, ""},
       {"<MAILER-DAEMON@example.jp>", address_kind::valid, "MAILER-DAEMON@example.jp"},
+      {"<mailer\rdaemon>", address_kind::none, ""},  // a CR is no '-'
   };
   for (const auto& c : cases) {
     address_room room;
@@ -628,21 +629,28 @@ TEST(header_fields, know_the_names_they_read) {
 }
 
 // A name compared in any case, a word at a time: every byte value at every
-// place of names of every length up to a few words, against the byte-wise rule.
-TEST(is_name, compares_every_byte_in_any_case) {
-  const std::string name = "content-transfer-encoding-x";
-  for (std::size_t size = 0; size <= name.size(); ++size) {
-    const std::string_view want = std::string_view(name).substr(0, size);
-    for (std::size_t at = 0; at < size; ++at) {
+// place of names of each length the words take apart, against the rule that
+// a byte matches only itself or, for a letter, its other case. Names with
+// '-', '_', digits and other bytes that a control byte is 32 below.
+TEST(is_name, matches_letters_in_any_case_and_every_other_byte_exactly) {
+  static constexpr cased_name names[] = {
+      "", "m", "to", "ut", "gmt", "7bit", "text/", "base64", "subject", "charset*", "charset=", "ms_kanji",
+      "iso-2022-", "shift_jis", "return-path", "mime-version", "mailer-daemon", "quoted-printable",
+      "content-transfer-encoding"};
+  for (const cased_name& name : names) {
+    const std::string_view want = name.view();
+    for (std::size_t at = 0; at < want.size(); ++at) {
+      const bool letter = want[at] >= 'a' && want[at] <= 'z';
       for (int byte = 0; byte < 256; ++byte) {
         std::string text(want);
         text[at] = static_cast<char>(byte);
-        const bool same = (static_cast<unsigned>(byte) | 0x20u) == static_cast<unsigned char>(want[at]);
-        EXPECT_EQ(is_name(text, want), same) << size << " " << at << " " << byte;
+        const bool same = byte == static_cast<unsigned char>(want[at]) || (letter && byte == want[at] - 0x20);
+        EXPECT_EQ(is_name(text, name), same) << want << " " << at << " " << byte;
       }
     }
-    EXPECT_TRUE(is_name(want, want));
-    EXPECT_FALSE(is_name(std::string(want) + "x", want));
+    EXPECT_TRUE(is_name(want, name));
+    EXPECT_FALSE(is_name(std::string(want) + "x", name));
+    EXPECT_TRUE(starts_with_name(std::string(want) + "x", name));
   }
 }
 
