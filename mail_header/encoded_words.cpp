@@ -180,21 +180,6 @@ private:
   std::size_t column_ = 0;
 };
 
-// The index just after the quoted string whose '"' is at `open`, or the end.
-std::size_t quoted_string_end(std::string_view text, std::size_t open) {
-  std::size_t i = open + 1;
-  while (i < text.size()) {
-    if (text[i] == '\\') {
-      i = after_quoted_pair(text, i);
-    } else if (text[i] == '"') {
-      return i + 1;
-    } else {
-      i += char_size(text, i);
-    }
-  }
-  return text.size();
-}
-
 // The index of the first of `stops` in `text` from `from` on, outside quoted
 // strings, comments and (unless '<' is among the stops) angle brackets; or its end.
 std::size_t find_outside(std::string_view text, std::size_t from, std::string_view stops) {
