@@ -1,7 +1,7 @@
 // held_text: a held text decided at its first 8-bit byte, and its start written before what it held.
 #include "conversion/held_text.h"
 
-#include "mail_header/eight_bit.h"
+#include "byte_tools/eight_bit.h"
 
 namespace cabinet2mbox {
 

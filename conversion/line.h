@@ -13,9 +13,8 @@ namespace cabinet2mbox {
 struct line {
   const char* text;
   std::size_t size;
-  bool ends_line;     // a line feed ends it
-  bool crlf_follows;  // text[size] and text[size + 1] are the CR LF that ended it, part of the same view
-  bool continues;     // a piece that continues the line before it
+  bool ends_line;  // a line feed ends it
+  bool continues;  // a piece that continues the line before it
 
   std::string_view view() const { return {text, size}; }
 };
@@ -26,7 +25,7 @@ namespace detail {
 inline line ending_at(const char* start, const char* lf, bool continues) {
   const auto size = static_cast<std::size_t>(lf - start);
   const bool cr = size > 0 && start[size - 1] == '\r';
-  return {start, size - cr, true, cr, continues};
+  return {start, size - cr, true, continues};
 }
 }  // namespace detail
 
@@ -35,12 +34,12 @@ inline line whole_line(const char* start, const char* lf) { return detail::endin
 // The last piece of a line in pieces, up to the LF at `lf`.
 inline line last_piece(const char* start, const char* lf) { return detail::ending_at(start, lf, true); }
 // The first piece of a line whose end has not been read.
-inline line first_piece(const char* text, std::size_t size) { return {text, size, false, false, false}; }
+inline line first_piece(const char* text, std::size_t size) { return {text, size, false, false}; }
 // A piece that continues the line before it, without its line end.
-inline line continuing_piece(const char* text, std::size_t size) { return {text, size, false, false, true}; }
+inline line continuing_piece(const char* text, std::size_t size) { return {text, size, false, true}; }
 // What is left of `l` after its first `used` bytes: a piece that continues them.
 inline line rest_of(const line& l, std::size_t used) {
-  return {l.text + used, l.size - used, l.ends_line, l.crlf_follows, true};
+  return {l.text + used, l.size - used, l.ends_line, true};
 }
 
 // A blank line: a line feed ends it, and nothing but its line end (LF or

@@ -1,13 +1,11 @@
 // line_index: the first pass over each read: where its line feeds are and which 64-byte blocks hold 8-bit bytes, walked by every later step.
 #pragma once
 
-#include "mail_header/eight_bit.h"
-#include "mail_header/simd.h"
+#include "byte_tools/scans.h"
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 namespace cabinet2mbox {
@@ -22,7 +20,7 @@ enum class index_kernel { vector, portable };
 
 class line_index {
 public:
-  static constexpr std::size_t block_size = 64;
+  static constexpr std::size_t block_size = index_block_size;
   static constexpr std::size_t blocks = read_buffer_size / block_size;
   // The writable bytes a buffer needs after the bytes it indexes.
   static constexpr std::size_t padding = block_size;
@@ -36,15 +34,9 @@ public:
   std::uint64_t lf_bits(std::size_t k) const { return lf_[k]; }
   // Whether block k holds a byte of 0x80 or above.
   bool has_8bit(std::size_t k) const { return eight_bit_[k] != 0; }
-  // Whether one of blocks [from, to) does: four marks a turn.
+  // Whether one of blocks [from, to) does.
   bool any_8bit(std::size_t from, std::size_t to) const {
-    std::size_t k = from;
-    for (; k + 4 <= to; k += 4) {
-      std::uint64_t marks;
-      std::memcpy(&marks, eight_bit_ + k, sizeof marks);
-      if (marks != 0) return true;
-    }
-    for (; k < to; ++k) {
+    for (std::size_t k = from; k < to; ++k) {
       if (eight_bit_[k] != 0) return true;
     }
     return false;

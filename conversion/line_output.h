@@ -23,10 +23,6 @@ public:
 
   // Appends a line as the reader yielded it, then its line end as CR LF.
   void write_line(const line& l) {
-    if (l.crlf_follows) {
-      put(l.text, l.size + 2);
-      return;
-    }
     put(l.text, l.size);
     if (l.ends_line) put("\r\n", 2);
   }

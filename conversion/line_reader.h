@@ -1,10 +1,10 @@
 // line_reader: splits the export into lines; CR LF and LF end lines, and the byte 0x1A ends the input.
 #pragma once
 
+#include "byte_tools/line_piece.h"
 #include "conversion/byte_stream.h"
 #include "conversion/line.h"
 #include "conversion/line_index.h"
-#include "mail_header/line_piece.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,9 +1,9 @@
 // multipart_body: the delimiter lines, the part headers held and released, and the decision on a held part's label.
 #include "conversion/multipart_body.h"
 
+#include "byte_tools/byte_classes.h"
 #include "conversion/header_lines.h"
 #include "conversion/line_index.h"
-#include "mail_header/value_text.h"
 
 #include <cstring>
 

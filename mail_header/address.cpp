@@ -1,11 +1,11 @@
 // address: finding the address in a field value, gathering it without comments, and checking its bytes.
 #include "mail_header/address.h"
 
-#include "mail_header/simd.h"
-#include "mail_header/value_text.h"
+#include "byte_tools/byte_classes.h"
+#include "byte_tools/names.h"
+#include "byte_tools/quoted_text.h"
 
 #include <array>
-#include <bit>
 #include <cstddef>
 
 namespace cabinet2mbox {
@@ -90,20 +90,6 @@ bool read_bare_address(std::string_view value, mail_address& out) {
   while (i < value.size() && is_space_or_tab(value[i])) ++i;
   if (i == value.size() || value[i] != '<') return false;
   const std::size_t begin = ++i;
-#if CABINET2MBOX_SSE2
-  // Sixteen bytes a turn while the value holds them: compared as signed
-  // bytes, 0x80 and up lie below 0x21.
-  for (; value.size() - i >= 16; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value.data() + i));
-    __m128i other = _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x21)), _mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x7e)));
-    for (const char c : not_in_address) other = _mm_or_si128(other, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
-    other = _mm_or_si128(other, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(':')));
-    if (const auto ends = static_cast<unsigned>(_mm_movemask_epi8(other)); ends != 0) {
-      i += static_cast<std::size_t>(std::countr_zero(ends));
-      break;
-    }
-  }
-#endif
   while (i < value.size() && bare_address_bytes[static_cast<unsigned char>(value[i])]) ++i;
   if (i == value.size() || value[i] != '>') return false;
   const std::string_view address = value.substr(begin, i - begin);
@@ -121,10 +107,8 @@ bool read_bare_address(std::string_view value, mail_address& out) {
 std::string_view without_mailto(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && is_address_space(text[i])) ++i;
-  constexpr std::string_view scheme = "mailto";
-  if (text.size() - i > scheme.size() && text[i + scheme.size()] == ':' && is_name(text.substr(i, scheme.size()), scheme)) {
-    text.remove_prefix(i + scheme.size() + 1);
-  }
+  constexpr cased_name scheme = "mailto:";
+  if (starts_with_name(text.substr(i), scheme)) text.remove_prefix(i + scheme.size());
   return text;
 }
 

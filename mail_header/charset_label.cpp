@@ -1,11 +1,12 @@
 // charset_label: reading a header's Content-Type and Content-Transfer-Encoding, and writing the header again with a true Shift_JIS label.
 #include "mail_header/charset_label.h"
 
-#include "mail_header/value_text.h"
+#include "byte_tools/byte_classes.h"
+#include "byte_tools/names.h"
+#include "byte_tools/quoted_text.h"
+#include "byte_tools/shift_jis.h"
 
 #include <array>
-#include <cstdint>
-#include <cstring>
 
 namespace cabinet2mbox {
 
@@ -45,15 +46,10 @@ std::size_t token_end(std::string_view v, std::size_t i) {
   return i;
 }
 
-// Whether `text` starts with `prefix` (lower-case letters, digits and '-') in any case.
-bool starts_with_name(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && is_name(text.substr(0, prefix.size()), prefix);
-}
-
 // A charset under which Shift_JIS text is shown wrong: none, us-ascii, iso-2022-*.
 bool is_seven_bit_charset(std::string_view name) {
   if (name.empty()) return true;
-  return (is_name(name, "us-ascii") || starts_with_name(name, "iso-2022-")) && !holds_control(name.substr(0, 9));
+  return is_name(name, "us-ascii") || starts_with_name(name, "iso-2022-");
 }
 
 // The end of a field's value: before the CR LF of its last line.
@@ -62,20 +58,6 @@ std::size_t value_end(std::string_view header, const field_place& field) {
   if (end > field.value && header[end - 1] == '\n') --end;
   if (end > field.value && header[end - 1] == '\r') --end;
   return end;
-}
-
-// Whether the bytes at p are `name` (lower-case letters and others, at
-// most eight bytes) with only its letters in any case; p holds at least
-// name.size() bytes. The bytes are compared as one word, the letters' bit 5
-// set.
-bool is_cased(const char* p, std::string_view name) {
-  char letters[8] = {};
-  for (std::size_t i = 0; i < name.size(); ++i) letters[i] = name[i] >= 'a' && name[i] <= 'z' ? 0x20 : 0;
-  std::uint64_t got = 0, want = 0, bit_5 = 0;
-  std::memcpy(&got, p, name.size());
-  std::memcpy(&want, name.data(), name.size());
-  std::memcpy(&bit_5, letters, sizeof bit_5);
-  return (got | bit_5) == want;
 }
 
 // The token bytes below 0x80.
@@ -99,13 +81,13 @@ std::size_t ascii_token_end(std::string_view v, std::size_t i) {
 bool read_common_content_type(std::string_view v, std::size_t offset, text_label& label) {
   std::size_t i = 0;
   while (i < v.size() && is_space_or_tab(v[i])) ++i;
-  if (v.size() - i < 5 || !is_cased(v.data() + i, "text/")) return false;
+  if (!starts_with_name(v.substr(i), "text/")) return false;
   const std::size_t subtype = i + 5;
   i = ascii_token_end(v, subtype);
   if (i == subtype || i == v.size() || v[i] != ';') return false;
   ++i;
   while (i < v.size() && is_space_or_tab(v[i])) ++i;
-  if (v.size() - i < 8 || !is_cased(v.data() + i, "charset=")) return false;
+  if (!starts_with_name(v.substr(i), "charset=")) return false;
   const std::size_t value_begin = i + 8;
   i = ascii_token_end(v, value_begin);
   if (i == value_begin || (i < v.size() && static_cast<unsigned char>(v[i]) >= 0x80)) return false;

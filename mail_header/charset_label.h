@@ -1,8 +1,8 @@
 // charset_label: what a mail header says of its text's charset, and the header written again with a true label for Shift_JIS text.
 #pragma once
 
+#include "byte_tools/byte_classes.h"
 #include "mail_header/field_line.h"
-#include "mail_header/value_text.h"
 
 #include <cstddef>
 #include <string_view>

@@ -1,9 +1,11 @@
 // encoded_words: Shift_JIS text written as runs of encoded words, fields folded to their line bounds, and the Date field.
 #include "mail_header/encoded_words.h"
 
-#include "mail_header/eight_bit.h"
+#include "byte_tools/byte_classes.h"
+#include "byte_tools/eight_bit.h"
+#include "byte_tools/quoted_text.h"
+#include "byte_tools/shift_jis.h"
 #include "mail_header/from_line.h"
-#include "mail_header/value_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -177,21 +179,6 @@ private:
   header_out& out_;
   std::size_t column_ = 0;
 };
-
-// The index just after the quoted string whose '"' is at `open`, or the end.
-std::size_t quoted_string_end(std::string_view text, std::size_t open) {
-  std::size_t i = open + 1;
-  while (i < text.size()) {
-    if (text[i] == '\\') {
-      i = after_quoted_pair(text, i);
-    } else if (text[i] == '"') {
-      return i + 1;
-    } else {
-      i += char_size(text, i);
-    }
-  }
-  return text.size();
-}
 
 // The index of the first of `stops` in `text` from `from` on, outside quoted
 // strings, comments and (unless '<' is among the stops) angle brackets; or its end.

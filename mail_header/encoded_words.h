@@ -22,7 +22,7 @@ inline constexpr std::size_t line_max = 998;
 inline constexpr std::string_view line_fold = "\r\n";
 
 // Writes `text`, Shift_JIS bytes, through `out` as one run of encoded
-// words, each holding whole characters (char_size() of value_text.h: a lead
+// words, each holding whole characters (char_size() of byte_tools/shift_jis.h: a lead
 // byte and its second byte are never parted), successive words separated by
 // CR LF and a space. `column` is how many characters the line already holds:
 // the first word is as long as the rest of a 78-character line allows, but

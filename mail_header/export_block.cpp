@@ -1,9 +1,11 @@
 // export_block: the labels of the export's header block lines, and the date and address in their values.
 #include "mail_header/export_block.h"
 
+#include "byte_tools/byte_classes.h"
+#include "byte_tools/names.h"
+#include "byte_tools/shift_jis.h"
 #include "mail_header/address.h"
 #include "mail_header/from_line.h"
-#include "mail_header/value_text.h"
 
 #include <array>
 #include <bit>
@@ -94,9 +96,6 @@ constexpr auto label_end_bytes = [] {
   return bytes;
 }();
 
-// Bit 5 of each byte: set, it turns an ASCII letter into lower case.
-constexpr std::uint64_t bit_5 = 0x2020202020202020u;
-
 }  // namespace
 
 labeled_value block_label_of_char_by_char(std::string_view line) {
@@ -139,9 +138,7 @@ labeled_value block_label_of(std::string_view line) {
   block_label kind = block_label::other;
   std::size_t size = 0;
   const auto is = [&](std::size_t s, std::string_view l) { return (word & first_bytes(s)) == word_of(l); };
-  const auto is_ascii = [&](std::size_t s, std::string_view name) {
-    return ((word | bit_5) & first_bytes(s)) == word_of(name);
-  };
+  const auto is_ascii = [&](std::size_t s, const cased_name& name) { return is_name({first, s}, name); };
   // The labels by size, as the lists above hold them.
   static_assert(date_labels[0].size() == 4 && date_labels[1].size() == 8 && date_labels[2].size() == 8 &&
                 sender_labels[0].size() == 6 && sender_labels[1].size() == 6 && sender_labels[2].size() == 6 &&

@@ -1,7 +1,7 @@
 // export_block: the date and sender that the export's own header block gives a message, in fixed storage.
 #pragma once
 
-#include "mail_header/line_piece.h"
+#include "byte_tools/line_piece.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,28 +1,17 @@
 // field_line: the one rule for the lines of a mail header, read whole or in pieces, and the names of the fields the program reads.
 #pragma once
 
-#include "mail_header/simd.h"
-#include "mail_header/value_text.h"
+#include "byte_tools/byte_classes.h"
+#include "byte_tools/names.h"
+#include "byte_tools/scans.h"
 
-#include <array>
-#include <bit>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <string_view>
 
 namespace cabinet2mbox {
 
 // The longest field name.
 inline constexpr std::size_t max_field_name_size = 998;
-
-// The bytes a field name is made of: printable ASCII other than ':'.
-inline constexpr auto field_name_bytes = [] {
-  std::array<bool, 256> bytes{};
-  for (int c = 0x21; c <= 0x7e; ++c) bytes[static_cast<std::size_t>(c)] = c != ':';
-  return bytes;
-}();
-inline bool is_name_byte(char c) { return field_name_bytes[static_cast<unsigned char>(c)]; }
 
 // The number of name bytes that b[0, n) starts with, counted up to one past
 // the longest name (a count over max_field_name_size is no name), one byte
@@ -34,37 +23,9 @@ inline std::size_t name_bytes_size_byte_by_byte(const char* b, std::size_t n) {
   return i;
 }
 
-// The same, sixteen bytes a turn with SSE2, then eight bytes a turn, each
-// tested in its own byte of a word: the high bit of each byte that a name
-// cannot hold (one of 0x80 and up, below 0x21, 0x7f, or ':') is set, and the
-// lowest such byte ends the name. Only bytes of b[0, n) are read.
+// The same, many bytes a turn (name_byte_run()).
 inline std::size_t name_bytes_size(const char* b, std::size_t n) {
-  const std::size_t limit = n < max_field_name_size + 1 ? n : max_field_name_size + 1;
-  std::size_t i = 0;
-#if CABINET2MBOX_SSE2
-  for (; limit - i >= 16; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-    // Compared as signed bytes, 0x80 and up lie below 0x21.
-    const __m128i printable =
-        _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(0x20)), _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x7f)));
-    const __m128i in_name = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':')), printable);
-    const unsigned ends = ~static_cast<unsigned>(_mm_movemask_epi8(in_name)) & 0xffffu;
-    if (ends != 0) return i + static_cast<std::size_t>(std::countr_zero(ends));
-  }
-#endif
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    for (; limit - i >= 8; i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, b + i, sizeof word);
-      const std::uint64_t low = word & 0x7f * ones;  // no byte carries into the next below
-      const std::uint64_t ends =
-          (word | ~(low + 0x5f * ones) | (low + ones) | ~((low ^ ':' * ones) + 0x7f * ones)) & 0x80 * ones;
-      if (ends != 0) return i + static_cast<std::size_t>(std::countr_zero(ends)) / 8;
-    }
-  }
-  while (i < limit && is_name_byte(b[i])) ++i;
-  return i;
+  return name_byte_run(b, n < max_field_name_size + 1 ? n : max_field_name_size + 1);
 }
 
 // What a line of a header is, as far as the bytes read of it show.

@@ -1,14 +1,15 @@
 // mail_date: the words of a mail date, the names and zones in them, and the instant they give.
 #include "mail_header/mail_date.h"
 
+#include "byte_tools/byte_classes.h"
+#include "byte_tools/names.h"
+#include "byte_tools/quoted_text.h"
+#include "byte_tools/scans.h"
+#include "byte_tools/shift_jis.h"
 #include "mail_header/from_line.h"
-#include "mail_header/simd.h"
-#include "mail_header/value_text.h"
 
 #include <array>
-#include <bit>
 #include <cstddef>
-#include <cstring>
 
 namespace cabinet2mbox {
 
@@ -69,14 +70,14 @@ int number(std::string_view word, std::size_t min, std::size_t max) {
   return value;
 }
 
-constexpr std::string_view month_names[] = {"jan", "feb", "mar", "apr", "may", "jun",
+constexpr cased_name month_names[] = {"jan", "feb", "mar", "apr", "may", "jun",
                                             "jul", "aug", "sep", "oct", "nov", "dec"};
-constexpr std::string_view day_names[] = {"mon",    "tue",     "wed",       "thu",      "fri",    "sat",
+constexpr cased_name day_names[] = {"mon",    "tue",     "wed",       "thu",      "fri",    "sat",
                                           "sun",    "monday",  "tuesday",   "wednesday", "thursday",
                                           "friday", "saturday", "sunday"};
 
 bool is_day_name(std::string_view word) {
-  for (const std::string_view name : day_names) {
+  for (const cased_name& name : day_names) {
     if (is_name(word, name)) return true;
   }
   return false;
@@ -135,7 +136,7 @@ int zone_offset(std::string_view word) {
   }
   if (const std::optional<int> offset = named_offset(word)) return *offset;
   static constexpr struct {
-    std::string_view name;
+    cased_name name;
     int hours;
   } names[] = {{"ut", 0},  {"utc", 0}, {"gmt", 0}, {"z", 0},   {"est", -5}, {"edt", -4}, {"cst", -6},
                {"cdt", -5}, {"mst", -7}, {"mdt", -6}, {"pst", -8}, {"pdt", -7}, {"jst", 9}};
@@ -175,9 +176,8 @@ std::optional<std::int64_t> instant_of(const date_parts& d) {
 int digit_pair(const char* p) { return is_digit(p[0]) && is_digit(p[1]) ? (p[0] - '0') * 10 + (p[1] - '0') : -1; }
 
 // Where the next word starts after the separators at `p`; nullptr where
-// there are none. The usual single space is taken at once.
+// there are none.
 const char* after_separators(const char* p, const char* end) {
-  if (end - p >= 2 && *p == ' ' && !is_date_separator(p[1])) return p + 1;
   if (p == end || !is_date_separator(*p)) return nullptr;
   while (p < end && is_date_separator(*p)) ++p;
   return p;
@@ -343,64 +343,21 @@ std::size_t received_date_start(std::string_view value) {
   // is scanned. The value is looked at from its end back to that ';': of
   // the text after it, every part at its end holds no more '(' than ')'
   // beyond what the whole holds, or some ')' closes a comment opened before.
-  const char* const begin = value.data();
-  std::size_t i = value.size();  // the bytes before i are not looked at yet
-  std::ptrdiff_t depth = 0;      // '(' less ')' from i to the end
-  std::ptrdiff_t deepest = 0;    // the most that depth was
-  // Takes a '(', ')' or '\\' of the text after the ';'; false for a '\\'.
-  const auto take = [&](char c) {
-    if (c == '\\') return false;
+  std::ptrdiff_t depth = 0;    // '(' less ')' from i to the end
+  std::ptrdiff_t deepest = 0;  // the most that depth was
+  backward_marks<';', '(', ')', '\\'> marks(value);
+  std::size_t i;
+  while ((i = marks.next()) != std::string_view::npos) {
+    const char c = value[i];
+    if (c == '\\') break;
+    if (c == ';') {
+      if (deepest > depth || (i > 0 && value[i - 1] == '\\')) break;
+      return i + 1;
+    }
     depth += c == '(' ? 1 : -1;
     if (depth > deepest) deepest = depth;
-    return true;
-  };
-  const auto settle = [&](std::size_t semicolon) {
-    if (deepest > depth || (semicolon > 0 && begin[semicolon - 1] == '\\')) return received_date_start_scanned(value);
-    return semicolon + 1;
-  };
-#if CABINET2MBOX_SSE2
-  // Sixteen bytes a turn while the value holds them, their marks taken from
-  // the last back.
-  for (; i >= 16; i -= 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + i - 16));
-    const auto marks = [&](char c) { return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)))); };
-    const unsigned semicolons = marks(';');
-    unsigned others = marks('(') | marks(')') | marks('\\');
-    const int last = semicolons != 0 ? 31 - std::countl_zero(semicolons) : -1;
-    if (last >= 0) others &= ~((2u << last) - 1);
-    for (; others != 0; others &= ~(1u << (31 - std::countl_zero(others)))) {
-      if (!take(begin[i - 16 + static_cast<std::size_t>(31 - std::countl_zero(others))])) {
-        return received_date_start_scanned(value);
-      }
-    }
-    if (last >= 0) return settle(i - 16 + static_cast<std::size_t>(last));
   }
-#else
-  // Eight bytes a turn, where a word's bytes lie in it from its low end up.
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i >= 8; i -= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, begin + i - 8, sizeof word);
-      const std::uint64_t semicolons = bytes_that_are(word, ';');
-      std::uint64_t others = bytes_that_are(word, '(') | bytes_that_are(word, ')') | bytes_that_are(word, '\\');
-      const int last = semicolons != 0 ? (63 - std::countl_zero(semicolons)) / 8 : -1;
-      // The bytes after the ';' alone; for its last byte, 2 << 63 is 0 and none are.
-      if (last >= 0) others &= ~((std::uint64_t{2} << (8 * last + 7)) - 1);
-      for (; others != 0; others &= ~(std::uint64_t{1} << (63 - std::countl_zero(others)))) {
-        if (!take(begin[i - 8 + static_cast<std::size_t>((63 - std::countl_zero(others)) / 8)])) {
-          return received_date_start_scanned(value);
-        }
-      }
-      if (last >= 0) return settle(i - 8 + static_cast<std::size_t>(last));
-    }
-  }
-#endif
-  while (i > 0) {
-    const char c = begin[--i];
-    if (c == ';') return settle(i);
-    if ((c == '(' || c == ')' || c == '\\') && !take(c)) return received_date_start_scanned(value);
-  }
-  return std::string_view::npos;
+  return i == std::string_view::npos ? i : received_date_start_scanned(value);
 }
 
 std::optional<std::int64_t> parse_received_date(std::string_view value) {

@@ -1,6 +1,8 @@
 // shift_jis_to_utf8: the table of the console texts' double-byte characters, and UTF-8 made from it.
 #include "platform/terminal_text.h"
 
+#include "byte_tools/shift_jis.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -120,8 +122,6 @@ static_assert(std::is_sorted(std::begin(characters), std::end(characters),
 
 constexpr char32_t replacement = 0xfffd;
 
-bool is_lead(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc); }
-bool is_trail(unsigned char byte) { return byte >= 0x40 && byte <= 0xfc && byte != 0x7f; }
 bool is_half_width_katakana(unsigned char byte) { return byte >= 0xa1 && byte <= 0xdf; }
 
 char32_t double_byte(unsigned char lead, unsigned char trail) {
@@ -150,7 +150,7 @@ std::size_t shift_jis_to_utf8::convert(std::string_view bytes, char* out) {
     const auto byte = static_cast<unsigned char>(c);
     if (holding_) {
       holding_ = false;
-      if (is_trail(byte)) {
+      if (is_trail_byte(c)) {
         out = put(out, double_byte(lead_, byte));
         continue;
       }
@@ -158,7 +158,7 @@ std::size_t shift_jis_to_utf8::convert(std::string_view bytes, char* out) {
     }
     if (byte < 0x80) {
       *out++ = c;
-    } else if (is_lead(byte)) {
+    } else if (is_lead_byte(c)) {
       lead_ = byte;
       holding_ = true;
     } else if (is_half_width_katakana(byte)) {

@@ -1,8 +1,8 @@
 // Tests of the fields written from Shift_JIS text: runs of encoded words, mailbox fields and the Date field.
+#include "byte_tools/shift_jis.h"
 #include "collected_header.h"
 #include "mail_header/encoded_words.h"
 #include "mail_header/from_line.h"
-#include "mail_header/value_text.h"
 
 #include <gtest/gtest.h>
 

@@ -270,6 +270,30 @@ TEST(parse_received_date, reads_after_the_last_semicolon_outside_comments) {
   }
 }
 
+// The look back of received_date_start(), in both kernels: every ';', '(',
+// ')' and '\\' from the last back, in texts of every size up to a few turns
+// at each offset, among bytes that differ from them in the top bit alone.
+TEST(backward_marks, give_every_mark_from_the_last_back) {
+  static constexpr std::string_view alphabet = ";()\\\xbb\xa8\xa9\xdc:'x\x95";
+  const std::vector<std::size_t> picks = testing::random_sizes(7, 200, alphabet.size());
+  std::string text;
+  for (const std::size_t pick : picks) text += alphabet[pick - 1];
+  for (std::size_t offset = 0; offset < 16; ++offset) {
+    for (std::size_t size = 0; size <= 80; ++size) {
+      const std::string_view bytes = std::string_view(text).substr(offset, size);
+      backward_marks<';', '(', ')', '\\'> vector(bytes);
+      backward_marks_portable<';', '(', ')', '\\'> portable(bytes);
+      for (std::size_t i = size; i-- > 0;) {
+        if (std::string_view(";()\\").find(bytes[i]) == std::string_view::npos) continue;
+        ASSERT_EQ(vector.next(), i) << testing::hex(bytes);
+        ASSERT_EQ(portable.next(), i) << testing::hex(bytes);
+      }
+      ASSERT_EQ(vector.next(), std::string_view::npos) << testing::hex(bytes);
+      ASSERT_EQ(portable.next(), std::string_view::npos) << testing::hex(bytes);
+    }
+  }
+}
+
 // A block line's label found among its first bytes is the one a walk a
 // character at a time finds: every label read, in any case for the ASCII
 // ones, cut short, run on, and followed by each byte that ends a label or
@@ -376,6 +400,7 @@ TEST(address_of, takes_the_address_alone) {
       {"< mailer-daemon\t>", address_kind::empty, ""},
       {"MAILER-DAEMON", address_kind::none, ""},
       {"<MAILER-DAEMON@example.jp>", address_kind::valid, "MAILER-DAEMON@example.jp"},
+      {"<mailer\rdaemon>", address_kind::none, ""},  // a CR is no '-'
   };
   for (const auto& c : cases) {
     address_room room;
@@ -605,21 +630,28 @@ TEST(header_fields, know_the_names_they_read) {
 }
 
 // A name compared in any case, a word at a time: every byte value at every
-// place of names of every length up to a few words, against the byte-wise rule.
-TEST(is_name, compares_every_byte_in_any_case) {
-  const std::string name = "content-transfer-encoding-x";
-  for (std::size_t size = 0; size <= name.size(); ++size) {
-    const std::string_view want = std::string_view(name).substr(0, size);
-    for (std::size_t at = 0; at < size; ++at) {
+// place of names of each length the words take apart, against the rule that
+// a byte matches only itself or, for a letter, its other case. Names with
+// '-', '_', digits and other bytes that a control byte is 32 below.
+TEST(is_name, matches_letters_in_any_case_and_every_other_byte_exactly) {
+  static constexpr cased_name names[] = {
+      "", "m", "to", "ut", "gmt", "7bit", "text/", "base64", "subject", "charset*", "charset=", "ms_kanji",
+      "iso-2022-", "shift_jis", "return-path", "mime-version", "mailer-daemon", "quoted-printable",
+      "content-transfer-encoding"};
+  for (const cased_name& name : names) {
+    const std::string_view want = name.view();
+    for (std::size_t at = 0; at < want.size(); ++at) {
+      const bool letter = want[at] >= 'a' && want[at] <= 'z';
       for (int byte = 0; byte < 256; ++byte) {
         std::string text(want);
         text[at] = static_cast<char>(byte);
-        const bool same = (static_cast<unsigned>(byte) | 0x20u) == static_cast<unsigned char>(want[at]);
-        EXPECT_EQ(is_name(text, want), same) << size << " " << at << " " << byte;
+        const bool same = byte == static_cast<unsigned char>(want[at]) || (letter && byte == want[at] - 0x20);
+        EXPECT_EQ(is_name(text, name), same) << want << " " << at << " " << byte;
       }
     }
-    EXPECT_TRUE(is_name(want, want));
-    EXPECT_FALSE(is_name(std::string(want) + "x", want));
+    EXPECT_TRUE(is_name(want, name));
+    EXPECT_FALSE(is_name(std::string(want) + "x", name));
+    EXPECT_TRUE(starts_with_name(std::string(want) + "x", name));
   }
 }
 
@@ -773,6 +805,7 @@ TEST(field_line, counts_the_bytes_a_field_name_may_hold) {
       text += "tail: of the line";
       const std::size_t want = in_name ? at + 5 : at;
       EXPECT_EQ(name_bytes_size(text.data(), text.size()), want) << "byte " << byte << " at " << at;
+      EXPECT_EQ(name_byte_run_portable(text.data(), text.size()), want) << "byte " << byte << " at " << at;
     }
   }
   for (std::size_t size = 0; size < 40; ++size) {

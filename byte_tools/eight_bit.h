@@ -1,8 +1,6 @@
 // eight_bit: whether, and where, text holds a byte of 0x80 or above (Shift_JIS text, in this program's input).
 #pragma once
 
-#include "mail_header/simd.h"
-
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -11,10 +9,9 @@
 
 namespace cabinet2mbox {
 
-// Whether `text` holds a byte of 0x80 or above: eight bytes a turn (sixteen
-// where SSE2 is built in and the text holds them), for bytes that no read's
-// index covers. The last turn, and a text shorter than a turn, take words that
-// overlap the turn before.
+// Whether `text` holds a byte of 0x80 or above: eight bytes a turn, for
+// bytes that no read's index covers. The last turn, and a text shorter than
+// a turn, take words that overlap the turn before.
 inline bool holds_8bit(std::string_view text) {
   constexpr std::uint64_t high_bits = 0x8080808080808080u;
   const char* const p = text.data();
@@ -23,14 +20,6 @@ inline bool holds_8bit(std::string_view text) {
     std::memcpy(&w, p + at, sizeof w);
     return static_cast<std::uint64_t>(w);
   };
-#if CABINET2MBOX_SSE2
-  if (n >= 16) {
-    const auto chunk = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)); };
-    __m128i any = chunk(n - 16);
-    for (std::size_t i = 0; i + 16 < n; i += 16) any = _mm_or_si128(any, chunk(i));
-    return _mm_movemask_epi8(any) != 0;
-  }
-#endif
   if (n < 8) {
     if (n >= 4) return ((word(0, std::uint32_t{}) | word(n - 4, std::uint32_t{})) & high_bits) != 0;
     if (n >= 2) return ((word(0, std::uint16_t{}) | word(n - 2, std::uint16_t{})) & high_bits) != 0;
