@@ -1,6 +1,7 @@
 // The Windows platform layer: the C runtime's shared opens and unbuffered binary reads and writes, and the console window.
 #include "platform/file.h"
 #include "platform/windows_console.h"
+#include "platform/windows_errors.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -37,8 +38,13 @@ io_result result_of(int moved) {
   return {static_cast<std::size_t>(moved), 0};
 }
 
+// The system's error code is read as well, cleared first so that a failure
+// the C runtime found by itself does not take an older one.
 io_result write_to(int handle, const char* data, std::size_t size) {
-  return result_of(::_write(handle, data, transfer_size(size)));
+  ::SetLastError(ERROR_SUCCESS);
+  const int moved = ::_write(handle, data, transfer_size(size));
+  if (moved < 0) return {0, write_error_number(errno, ::GetLastError())};
+  return {static_cast<std::size_t>(moved), 0};
 }
 
 constexpr unsigned int shift_jis = 932;
@@ -134,6 +140,11 @@ bool same_file(int first, int second) {
 // with an error number instead of ending the program.
 void ignore_invalid_parameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned int, std::uintptr_t) {}
 }  // namespace
+
+int write_error_number(int runtime_error, unsigned long system_error) {
+  if (system_error == ERROR_DISK_FULL || system_error == ERROR_HANDLE_DISK_FULL) return ENOSPC;
+  return runtime_error;
+}
 
 bool closes_with_program(const console_facts& facts) {
   return facts.processes == 1 && facts.input_is_console && facts.output_is_console && facts.error_is_console;
