@@ -1,11 +1,11 @@
-// The error number of a failed write on Windows, from the C runtime's errno and the system's own error code.
+// The error number (errno value) for a Windows system error code, as the program reports failed writes and console calls.
 #pragma once
 
 namespace cabinet2mbox::platform {
 
-// A full disk (ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL) is ENOSPC, whatever
-// errno the C runtime set (Wine's sets EINVAL); any other failure keeps the
-// C runtime's errno.
-int write_error_number(int runtime_error, unsigned long system_error);
+// A full disk (ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL) is ENOSPC, a handle
+// that is no open one EBADF, a closed pipe EPIPE, refused access EACCES, a
+// lack of memory ENOMEM, a bad argument EINVAL, anything else EIO.
+int system_error_number(unsigned long error);
 
 }  // namespace cabinet2mbox::platform

@@ -218,28 +218,32 @@ TEST_F(windows_files, running_out_of_handles_is_emfile) {
   for (file& f : open_files) f.close();
 }
 
-// A full disk is reported as one on every runtime, Wine's EINVAL included,
-// and not as the link that the readme explains EINVAL by; every other failed
-// write keeps the C runtime's errno.
-TEST(write_error_number, is_enospc_for_a_full_disk_and_the_runtimes_errno_otherwise) {
+// The system's error codes as the program reports them: a full disk as one
+// (not as the EINVAL that Wine's C runtime gives, which the readme explains
+// as a link), and the other failures of a write or a console call as the C
+// runtime would name them.
+TEST(system_error_number, names_a_full_disk_and_every_other_failure_of_a_write) {
   struct failure {
     const char* what;
-    int runtime_error;
-    unsigned long system_error;
+    unsigned long error;
     int reported;
   };
   const std::vector<failure> failures = {
-      {"disk full, Wine's runtime", EINVAL, ERROR_DISK_FULL, ENOSPC},
-      {"disk full, Windows' runtime", ENOSPC, ERROR_DISK_FULL, ENOSPC},
-      {"disk full through a handle", EINVAL, ERROR_HANDLE_DISK_FULL, ENOSPC},
-      {"no system error: a closed handle", EBADF, ERROR_SUCCESS, EBADF},
-      {"an invalid parameter", EINVAL, ERROR_INVALID_PARAMETER, EINVAL},
-      {"access denied", EACCES, ERROR_ACCESS_DENIED, EACCES},
-      {"a broken pipe", EPIPE, ERROR_BROKEN_PIPE, EPIPE},
+      {"disk full", ERROR_DISK_FULL, ENOSPC},
+      {"disk full through a handle", ERROR_HANDLE_DISK_FULL, ENOSPC},
+      {"a closed handle", ERROR_INVALID_HANDLE, EBADF},
+      {"access denied", ERROR_ACCESS_DENIED, EACCES},
+      {"a broken pipe", ERROR_BROKEN_PIPE, EPIPE},
+      {"a pipe being closed", ERROR_NO_DATA, EPIPE},
+      {"no memory", ERROR_NOT_ENOUGH_MEMORY, ENOMEM},
+      {"no memory either", ERROR_OUTOFMEMORY, ENOMEM},
+      {"an invalid parameter", ERROR_INVALID_PARAMETER, EINVAL},
+      {"a buffer too small", ERROR_INSUFFICIENT_BUFFER, EINVAL},
+      {"a device failure", ERROR_GEN_FAILURE, EIO},
   };
   for (const failure& f : failures) {
     SCOPED_TRACE(f.what);
-    EXPECT_EQ(write_error_number(f.runtime_error, f.system_error), f.reported);
+    EXPECT_EQ(system_error_number(f.error), f.reported);
   }
 }
 
