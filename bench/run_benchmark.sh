@@ -84,10 +84,11 @@ max_portable_instructions_per_byte=5.3
 max_instructions_per_message=6800
 # Peak memory may grow over the empty export's by what the program's buffers
 # and holds take once touched, each allocated once, and 100 KB besides:
-# the 64 KiB read buffer, the 64 KiB write buffer, 32 KiB for the index of a
-# read, 128 KiB for the header hold and 1 MiB for a message held until its
-# charset label is known. In ru_maxrss units (1024 bytes): 1412.
-max_memory_growth_kb=$((100 + 64 + 64 + 32 + 128 + 1024))
+# the 64 KiB the front end reads ahead, the 64 KiB read buffer, the 64 KiB
+# write buffer, 32 KiB for the index of a read, 128 KiB for the header hold
+# and 1 MiB for a message held until its charset label is known. In
+# ru_maxrss units (1024 bytes): 1476.
+max_memory_growth_kb=$((100 + 64 + 64 + 64 + 32 + 128 + 1024))
 large_buffer_size=65536
 
 fail() {

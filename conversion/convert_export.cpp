@@ -19,7 +19,7 @@ conversion_result convert_export(line_reader& reader, line_writer& mailbox, cons
     converter.finish();
   }
   return {converter.message_count(), converter.mailbox_messages(), converter.unfinished(),
-          converter.utf8_marker_seen(), reader.error(), mailbox.error()};
+          converter.utf8_marker_seen(), converter.sent_mail_count(), reader.error(), mailbox.error()};
 }
 
 }  // namespace cabinet2mbox

@@ -15,6 +15,7 @@ struct conversion_result {
   std::int64_t mailbox_messages;  // messages the mailbox holds, one the input ended inside included
   bool unfinished;                // the input ended after a message's marker line, before its separator line
   bool utf8_marker_seen;          // a line was the marker line written in UTF-8: the export was re-saved
+  std::int64_t sent_mail_count;   // lines outside messages that open a sent message (送信メール), not converted
   int read_error;                 // the system's error number of a failed read, or 0
   int write_error;                // the same for a failed write to the mailbox
 };

@@ -63,6 +63,8 @@ public:
           state_ = converter_state::skip_header;
         } else if (kind == line_kind::other && l.ends_line && l.view() == message_marker_utf8_text) {
           utf8_marker_seen_ = true;
+        } else if (kind == line_kind::other && l.ends_line && !l.continues && l.view() == sent_marker_text) {
+          ++sent_mail_count_;
         }
         return;
       case converter_state::skip_header:
@@ -151,6 +153,8 @@ public:
   }
   // Whether a line outside the messages was the marker line in UTF-8.
   bool utf8_marker_seen() const { return utf8_marker_seen_; }
+  // Lines outside the messages that open a sent message, which is passed over.
+  std::int64_t sent_mail_count() const { return sent_mail_count_; }
 
 private:
   enum class header_end { blank_line, other_line, too_long, input_end };
@@ -209,6 +213,7 @@ private:
   converter_state state_ = converter_state::seek_message;
   std::int64_t message_count_ = 0;
   bool utf8_marker_seen_ = false;
+  std::int64_t sent_mail_count_ = 0;
   bool line_open_ = false;  // the last message line copied has no line end yet
 };
 

@@ -57,6 +57,16 @@ inline constexpr std::string_view unfinished_prefix =
 // " 通あります）" and a line feed.
 inline constexpr std::string_view unfinished_suffix = " \x92\xca\x82\xa0\x82\xe8\x82\xdc\x82\xb7\x81j\n";
 
+// The report of sent mail passed over, after the summary line: "nif.txt: ",
+// sent_mail_prefix, the number of lines that opened a sent message,
+// sent_mail_suffix: "送信メールが N 通ありましたが、変換していません（受信メールだけを変換します）"
+// (there were N sent mails, not converted; only received mail is converted).
+inline constexpr std::string_view sent_mail_prefix = "\x91\x97\x90M\x83\x81\x81[\x83\x8b\x82\xaa ";
+inline constexpr std::string_view sent_mail_suffix =
+    " \x92\xca\x82\xa0\x82\xe8\x82\xdc\x82\xb5\x82\xbd\x82\xaa\x81" "A\x95\xcf\x8a\xb7\x82\xb5\x82\xc4\x82\xa2\x82\xdc"
+    "\x82\xb9\x82\xf1\x81i\x8e\xf3\x90M\x83\x81\x81[\x83\x8b\x82\xbe\x82\xaf\x82\xf0\x95\xcf\x8a\xb7\x82\xb5\x82\xdc"
+    "\x82\xb7\x81j\n";
+
 // An export that a text editor saved again in another encoding: "nif.txt: ",
 // the encoding's name as Notepad gives it, then resave_advice.
 inline constexpr std::string_view utf8_name = "UTF-8";

@@ -1,40 +1,42 @@
-// export_source: the export as the converter reads it, its first bytes read ahead to tell an export saved again as Unicode.
+// export_source: the export as the converter reads it, its first 64 KiB read ahead to tell an export saved again as Unicode.
 #pragma once
 
 #include "conversion/byte_stream.h"
 
 #include <cstddef>
+#include <memory>
 
 namespace cabinet2mbox {
 
-// The encoding that a byte order mark at the start of the export names. A
-// Shift_JIS export never starts with one; a text editor that saves it again
-// as UTF-8 or UTF-16 may write one.
-enum class byte_order_mark { none, utf8, utf16 };
+// What the export's first bytes show of a text editor that saved it again in
+// another encoding: a byte order mark for UTF-8 or UTF-16, or the marker line
+// written in UTF-8 before any marker line in Shift_JIS (UTF-8 without a byte
+// order mark, as Notepad saves by default). A Shift_JIS export shows neither.
+enum class saved_again_as { none, utf8, utf16 };
 
-// Reads the first bytes of `file` at construction, up to as many as the
-// longest byte order mark, and hands them on to the first read, then reads
-// `file` itself: the reader gets every byte the file gives, in order, a
-// failed read included, and the file is opened and read once.
+// Reads the first read_ahead_size bytes of `file` at construction (fewer
+// when it ends first, or a read fails), and hands them on to the first reads,
+// then reads `file` itself: the reader gets every byte the file gives, in
+// order, a failed read included, and the file is opened and read once.
 class export_source final : public byte_source {
 public:
+  static constexpr std::size_t read_ahead_size = std::size_t{1} << 16;
+
   explicit export_source(byte_source& file);
   export_source(const export_source&) = delete;
   export_source& operator=(const export_source&) = delete;
 
-  byte_order_mark mark() const { return mark_; }
+  saved_again_as saved_again() const { return saved_again_; }
 
   io_result read_some(char* buffer, std::size_t capacity) override;
 
 private:
-  static constexpr std::size_t ahead_size = 3;  // EF BB BF
-
   byte_source& file_;
-  char ahead_[ahead_size];
-  std::size_t ahead_used_ = 0;  // bytes of ahead_ read from the file
-  std::size_t ahead_next_ = 0;  // the first of them not yet handed on
-  int ahead_error_ = 0;         // a read that failed while reading ahead, handed on after the bytes
-  byte_order_mark mark_ = byte_order_mark::none;
+  std::unique_ptr<char[]> ahead_;  // read_ahead_size bytes, allocated once
+  std::size_t ahead_used_ = 0;     // bytes of ahead_ read from the file
+  std::size_t ahead_next_ = 0;     // the first of them not yet handed on
+  int ahead_error_ = 0;            // a read that failed while reading ahead, handed on after the bytes
+  saved_again_as saved_again_ = saved_again_as::none;
 };
 
 }  // namespace cabinet2mbox

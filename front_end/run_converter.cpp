@@ -85,10 +85,10 @@ int convert(console& con) {
   if (in.error != 0) return fail_to_open(con, input_name, in.error);
   platform::file input(in.handle);
   // An export saved again as UTF-8 or UTF-16 would give an empty mailbox:
-  // it is refused before from.txt is touched.
+  // where its first bytes show it, it is refused before from.txt is touched.
   export_source export_bytes(input);
-  if (export_bytes.mark() != byte_order_mark::none) {
-    con.tell(input_name, {export_bytes.mark() == byte_order_mark::utf8 ? utf8_name : utf16_name, resave_advice});
+  if (export_bytes.saved_again() != saved_again_as::none) {
+    con.tell(input_name, {export_bytes.saved_again() == saved_again_as::utf8 ? utf8_name : utf16_name, resave_advice});
     con.print(usage_text);
     return 1;
   }
@@ -115,8 +115,13 @@ int convert(console& con) {
   if (result.unfinished) {
     con.tell(input_name, {unfinished_prefix, decimal(result.mailbox_messages, digits), unfinished_suffix});
   }
-  // No message found, but the marker line in UTF-8: the export was saved
-  // again as UTF-8 without a byte order mark, and the run did not convert it.
+  // Sent mail is passed over: the user is told, so that none is lost unknowingly.
+  if (result.sent_mail_count > 0) {
+    con.tell(input_name, {sent_mail_prefix, decimal(result.sent_mail_count, digits), sent_mail_suffix});
+  }
+  // No message found, but the marker line in UTF-8 past the bytes read
+  // ahead: the export was saved again as UTF-8 without a byte order mark,
+  // and the run did not convert it.
   if (result.message_count == 0 && result.utf8_marker_seen) {
     con.tell(input_name, {utf8_name, resave_advice});
     return 1;

@@ -1,6 +1,7 @@
-// The Windows platform layer: the C runtime's shared opens and unbuffered binary reads and writes, and the console window.
+// The Windows platform layer: the C runtime's shared opens and binary reads, writes through WriteFile, and the console window.
 #include "platform/file.h"
 #include "platform/windows_console.h"
+#include "platform/windows_errors.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -37,23 +38,21 @@ io_result result_of(int moved) {
   return {static_cast<std::size_t>(moved), 0};
 }
 
+// Through WriteFile itself, not the C runtime's _write: on a disk that
+// fills up, Wine's _write drops the count of what it wrote in part and fails
+// with EINVAL and no system error, where WriteFile returns that count and then
+// fails with ERROR_DISK_FULL. The handles are binary, so _write adds nothing.
 io_result write_to(int handle, const char* data, std::size_t size) {
-  return result_of(::_write(handle, data, transfer_size(size)));
+  const auto os_handle = reinterpret_cast<HANDLE>(::_get_osfhandle(handle));
+  if (os_handle == INVALID_HANDLE_VALUE) return {0, EBADF};
+  DWORD written = 0;
+  if (!::WriteFile(os_handle, data, transfer_size(size), &written, nullptr)) {
+    return {0, system_error_number(::GetLastError())};
+  }
+  return {written, 0};
 }
 
 constexpr unsigned int shift_jis = 932;
-
-// The errno value for a failure of the console or of a conversion.
-int error_number(DWORD error) {
-  switch (error) {
-    case ERROR_INVALID_HANDLE: return EBADF;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: return ENOMEM;
-    case ERROR_INVALID_PARAMETER:
-    case ERROR_INSUFFICIENT_BUFFER: return EINVAL;
-    default: return EIO;
-  }
-}
 
 // The console window that a C runtime handle reads from or writes to, or
 // null when it is a file, a pipe or nothing.
@@ -90,7 +89,7 @@ private:
     for (std::size_t done = 0; done < decoded.units;) {
       DWORD written = 0;
       if (!::WriteConsoleW(window_, text + done, static_cast<DWORD>(decoded.units - done), &written, nullptr)) {
-        return {0, error_number(::GetLastError())};
+        return {0, system_error_number(::GetLastError())};
       }
       if (written == 0) return {0, EIO};
       done += written;
@@ -135,6 +134,22 @@ bool same_file(int first, int second) {
 void ignore_invalid_parameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned int, std::uintptr_t) {}
 }  // namespace
 
+int system_error_number(unsigned long error) {
+  switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_INVALID_HANDLE: return EBADF;
+    case ERROR_ACCESS_DENIED: return EACCES;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA: return EPIPE;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return ENOMEM;
+    case ERROR_INVALID_PARAMETER:
+    case ERROR_INSUFFICIENT_BUFFER: return EINVAL;
+    default: return EIO;
+  }
+}
+
 bool closes_with_program(const console_facts& facts) {
   return facts.processes == 1 && facts.input_is_console && facts.output_is_console && facts.error_is_console;
 }
@@ -146,7 +161,7 @@ decode_result shift_jis_decoder::decode(std::string_view bytes, wchar_t* out, st
     if (units == room) return EINVAL;
     const int made = ::MultiByteToWideChar(shift_jis, 0, data, static_cast<int>(size), out + units,
                                            static_cast<int>(room - units));
-    if (made == 0) return error_number(::GetLastError());
+    if (made == 0) return system_error_number(::GetLastError());
     units += static_cast<std::size_t>(made);
     return 0;
   };

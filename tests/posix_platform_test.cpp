@@ -106,7 +106,8 @@ constexpr std::string_view replacement = "\xef\xbf\xbd";  // U+FFFD
 // anywhere, a double-byte character's two bytes included, converts the same.
 TEST(terminal_text, converts_every_console_text_in_any_pieces) {
   for (const std::string_view text : {usage_text, summary_suffix, press_enter_text, unfinished_prefix,
-                                      unfinished_suffix, utf8_name, utf16_name, resave_advice}) {
+                                      unfinished_suffix, sent_mail_prefix, sent_mail_suffix, utf8_name, utf16_name,
+                                      resave_advice}) {
     const std::string whole = to_utf8({text});
     EXPECT_EQ(whole.find(replacement), std::string::npos) << "a character of this text is not in the table:\n" << whole;
     for (std::size_t split = 1; split < text.size(); ++split) {

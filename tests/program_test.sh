@@ -214,10 +214,63 @@ utf16le_byte_order_mark \xff\xfe UTF-16LE Unicode (UTF-16)
 utf16be_byte_order_mark \xfe\xff UTF-16BE Unicode (UTF-16)
 ROWS
 
-# Saved again as UTF-8 without a byte order mark: no message is found, and the marker line met in UTF-8 names the
-# cause after the summary; status 1. A UTF-8 export that holds no marker line is only an export without messages.
-new_case utf8_marker_line
-iconv -f CP932 -t UTF-8 "$example_in" >"$dir/run/nif.txt"
+# Saved again as UTF-8 without a byte order mark (Notepad's default): the marker line in UTF-8 among the first
+# 64 KiB, before any in Shift_JIS, refuses the export before from.txt is touched, as a byte order mark does: an
+# existing one keeps its bytes, a missing one is not created. Each row: the case, a sed expression applied to the
+# example's UTF-8 text.
+utf8_marker=$(printf '\xe5\x8f\x97\xe4\xbf\xa1\xe3\x83\xa1\xe3\x83\xbc\xe3\x83\xab')
+while IFS='|' read -r name edit; do
+  new_case "$name"
+  for mailbox in existing missing; do
+    rm -f "$dir/run/from.txt"
+    iconv -f CP932 -t UTF-8 "$example_in" | sed "$edit" >"$dir/run/nif.txt"
+    [ "$mailbox" = missing ] || printf 'old mailbox\r\n' >"$dir/run/from.txt"
+    run_program
+    expect_status 1
+    sjis 'nif.txt: UTF-8 %s\r\n' "$resave_advice" >"$dir/expected-err"
+    expect_bytes "stderr, from.txt $mailbox" "$dir/stderr" "$dir/expected-err"
+    expect_bytes "stdout, from.txt $mailbox" "$dir/stdout" "$usage"
+    if [ "$mailbox" = existing ]; then
+      expect_text "untouched from.txt" "$dir/run/from.txt" 'old mailbox\r\n'
+    else
+      [ ! -e "$dir/run/from.txt" ] || fail "from.txt was created"
+    fi
+  done
+  end_case
+done <<'ROWS'
+utf8_marker_line_at_the_start|1,3d
+utf8_marker_line_after_other_lines|
+utf8_marker_line_with_lf_ends|s/\r$//
+ROWS
+
+# Through a FIFO, in the pieces its writer sends (the marker line cut twice, inside its characters), it is found the
+# same.
+new_case utf8_marker_line_through_a_fifo
+if [ "$under_wine" = 1 ]; then
+  skip_case "Wine's runtime does not open a FIFO as a file"
+else
+  iconv -f CP932 -t UTF-8 "$example_in" >"$dir/example-utf8.txt"
+  printf 'old mailbox\r\n' >"$dir/run/from.txt"
+  mkfifo "$dir/run/nif.txt"
+  { head -c 90 "$dir/example-utf8.txt"; sleep 0.1; tail -c +91 "$dir/example-utf8.txt" | head -c 3; sleep 0.1
+    tail -c +94 "$dir/example-utf8.txt"; } >"$dir/run/nif.txt" &
+  run_program
+  wait
+  expect_status 1
+  sjis 'nif.txt: UTF-8 %s\r\n' "$resave_advice" >"$dir/expected-err"
+  expect_bytes stderr "$dir/stderr" "$dir/expected-err"
+  expect_bytes stdout "$dir/stdout" "$usage"
+  expect_text "untouched from.txt" "$dir/run/from.txt" 'old mailbox\r\n'
+  end_case
+fi
+
+# Where the marker line in UTF-8 first shows past the 64 KiB read ahead, the run converts: no message is found, the
+# marker line met names the cause after the summary, status 1, and from.txt has been emptied.
+new_case utf8_marker_line_past_the_read_ahead
+{ for i in $(seq 1 2000); do printf '\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e line %04d of text before the export.\r\n' "$i"; done
+  iconv -f CP932 -t UTF-8 "$example_in"; } >"$dir/run/nif.txt"
+[ "$(head -c 65536 "$dir/run/nif.txt" | grep -c "$utf8_marker")" -eq 0 ] || fail "the marker line lies within the first 64 KiB"
+printf 'old mailbox\r\n' >"$dir/run/from.txt"
 run_program
 expect_status 1
 summary 0 >"$dir/expected-out"
@@ -292,6 +345,40 @@ unfinished_in_a_text_line|$second\r\nsecond\r\nthi|1|2|$second\r\nsecond\r\nthi\
 unfinished_after_a_text_line|$second\r\nsecond\r\n|1|2|$second\r\nsecond\r\n\r\n
 unfinished_after_a_blank_line|$second\r\nsecond\r\n\r\n|1|2|$second\r\nsecond\r\n\r\n
 unfinished_before_0x1a|$second\r\nsecond\x1a\r\n$separator\r\n|1|2|$second\r\nsecond\r\n\r\n
+ROWS
+
+# Sent mail is not converted: the lines 送信メール met where a message's marker line is looked for (before the first
+# message, between messages, and so inside a sent mail passed over) are counted, and the count is told after the
+# summary; status 0. Inside a received message such a line is text: copied, not counted. Each row: the case, the
+# export ($first: the first message above, $sent: a sent mail), the count, the sent mails told (0: no line), the
+# mailbox ($first: the first message's).
+sent_in="送信メール\r\n宛先: c@example.jp\r\n件名: sent\r\n日付: 2003/04/06 09:00\r\n\r\nTo: c@example.jp\r\nSubject: sent\r\n\r\nsent text\r\n\r\n$separator\r\n"
+inside_in="受信メール\r\n差出人: a@example.jp\r\n送信メール\r\n\r\nFrom: a@example.jp\r\nDate: Sat, 5 Apr 2003 10:23:45 +0900\r\nContent-Type: text/plain; charset=Shift_JIS\r\n\r\n送信メール\r\n\r\n$separator\r\n"
+inside_out='From a@example.jp Sat Apr  5 01:23:45 2003 +0000\r\nFrom: a@example.jp\r\nDate: Sat, 5 Apr 2003 10:23:45 +0900\r\nContent-Type: text/plain; charset=Shift_JIS\r\n\r\n送信メール\r\n\r\n'
+while IFS='|' read -r name export_text count sent mailbox_text; do
+  new_case "$name"
+  export_text=${export_text//\$first/$first_in}
+  sjis "${export_text//\$sent/$sent_in}" >"$dir/run/nif.txt"
+  run_program
+  expect_status 0
+  summary "$count" >"$dir/expected-out"
+  expect_bytes stdout "$dir/stdout" "$dir/expected-out"
+  if [ "$sent" -eq 0 ]; then
+    : >"$dir/expected-err"
+  else
+    sjis 'nif.txt: 送信メールが %s 通ありましたが、変換していません（受信メールだけを変換します）\r\n' "$sent" >"$dir/expected-err"
+  fi
+  expect_bytes stderr "$dir/stderr" "$dir/expected-err"
+  mailbox_text=${mailbox_text//\$first/$first_out}
+  sjis "${mailbox_text//\$inside/$inside_out}" >"$dir/expected-mailbox"
+  expect_bytes mailbox "$dir/run/from.txt" "$dir/expected-mailbox"
+  end_case
+done <<ROWS
+sent_mail_before_and_between_messages|\$sent\$first\$sent\$sent\$first|2|3|\$first\$first
+sent_mail_with_lf_line_ends|\$first送信メール\n宛先: c@example.jp\n\nsent text\n\n$separator\n|1|1|\$first
+sent_mail_quoting_its_marker_line|\$first送信メール\r\n\r\n送信メール\r\n\r\n$separator\r\n|1|2|\$first
+sent_mail_marker_line_with_more_on_it|\$first送信メール \r\n送信メール2\r\n 送信メール\r\n|1|0|\$first
+sent_mail_marker_line_in_a_message|$inside_in|1|0|\$inside
 ROWS
 
 new_case arguments_change_nothing

@@ -83,6 +83,7 @@ cases = {
     "summary_and_unfinished_message": sjis(
         f"受信メール\n差出人: a@example.jp\n\nSubject: one\n\none\n\n{separator}\n"
         "受信メール\n差出人: b@example.jp\n\nSubject: two\n\ntw"),
+    "sent_mail_passed_over": sjis(f"送信メール\n宛先: c@example.jp\n\nSubject: sent\n\nsent\n\n{separator}\n"),
 }
 
 work = tempfile.mkdtemp(prefix="cabinet2mbox-terminal.")

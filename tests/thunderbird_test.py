@@ -3,11 +3,13 @@
 """usage: thunderbird_test.py [emulator...] program
 
 Every shape in SHAPES is an export the program converts; the mailbox goes
-into one Thunderbird profile as a Local Folders folder of its own. One
-Thunderbird, started under Xvfb, indexes every folder and is read over its
-Marionette protocol: the folder's count, and for each message its subject,
-sender, date and text, as Thunderbird decodes them. Each must be what the
-shape says must show.
+into one Thunderbird profile as a Local Folders folder of its own. The
+places the docs tell users to copy from.txt to (ROUTES: Local Folders, and a
+feed account's folder for users without a mail account, the file keeping its
+.txt name) get mailboxes too. One Thunderbird, started under Xvfb, indexes
+every folder and is read over its Marionette protocol: the folder's count,
+and for each message its subject, sender, date and text, as Thunderbird
+decodes them. Each must be what the shape says must show.
 
 Exit status 0 when every shape shows as it must, 1 when one does not or
 Thunderbird could not be read, 77 (skipped) when Thunderbird or Xvfb is not
@@ -364,6 +366,18 @@ SHAPES = [
 ]
 
 
+# Where the docs tell users to copy from.txt, with its .txt name, before they
+# start Thunderbird: (account, file name, the shape whose mailbox goes there).
+# A second cabinet's file gets a name of its own.
+ROUTES = [
+    ("Local Folders", "from.txt", "example"),
+    ("Feeds", "from.txt", "example"),
+    ("Feeds", "仕事.txt", "iso_2022_jp_label"),
+]
+# The accounts' folders in the profile, and how Thunderbird finds their servers: (host name, type).
+ACCOUNTS = {"Local Folders": ("Local Folders", "none"), "Feeds": ("Feeds", "rss")}
+
+
 # ---------------------------------------------------------------------------
 # Converting each export with the program.
 
@@ -379,22 +393,17 @@ def convert(program, shape, folder):
 
 
 # ---------------------------------------------------------------------------
-# Thunderbird under Xvfb, with a profile that opens Local Folders without a wizard.
+# Thunderbird under Xvfb, with a profile that opens Local Folders and a feed
+# account (as File > New > Feed Account makes one) without a wizard.
 
 
 def profile_prefs(profile):
-    local = profile / "Mail" / "Local Folders"
     prefs = {
-        "mail.accountmanager.accounts": "account1",
+        "mail.accountmanager.accounts": "account1,account2",
         "mail.accountmanager.localfoldersserver": "server1",
         "mail.account.account1.server": "server1",
-        "mail.server.server1.directory": str(local),
-        "mail.server.server1.directory-rel": "[ProfD]Mail/Local Folders",
-        "mail.server.server1.hostname": "Local Folders",
-        "mail.server.server1.name": "Local Folders",
-        "mail.server.server1.type": "none",
-        "mail.server.server1.userName": "nobody",
-        "mail.server.server1.storeContractID": "@mozilla.org/msgstore/berkeleystore;1",
+        "mail.account.account2.server": "server2",
+        "mail.server.server2.name": "Blogs & News Feeds",
         "mail.provider.suppress_dialog_on_startup": True,
         "mailnews.start_page.enabled": False,
         "mail.rights.version": 1,
@@ -406,6 +415,15 @@ def profile_prefs(profile):
         # Marionette takes a free port itself and writes it to MarionetteActivePort in the profile.
         "marionette.port": 0,
     }
+    for server, folder in (("server1", "Local Folders"), ("server2", "Feeds")):
+        host, kind = ACCOUNTS[folder]
+        prefs[f"mail.server.{server}.directory"] = str(profile / "Mail" / folder)
+        prefs[f"mail.server.{server}.directory-rel"] = f"[ProfD]Mail/{folder}"
+        prefs[f"mail.server.{server}.hostname"] = host
+        prefs.setdefault(f"mail.server.{server}.name", folder)
+        prefs[f"mail.server.{server}.type"] = kind
+        prefs[f"mail.server.{server}.userName"] = "nobody"
+        prefs[f"mail.server.{server}.storeContractID"] = "@mozilla.org/msgstore/berkeleystore;1"
     return "".join(f"user_pref({json.dumps(k)}, {json.dumps(v)});\n" for k, v in prefs.items())
 
 
@@ -509,9 +527,10 @@ class Marionette:
 # Privileged JavaScript run in Thunderbird's chrome context. It finds its
 # modules in the application's omni.ja by name, since their paths change
 # between versions, and throws a plain message for anything this version no
-# longer offers. It resolves with each folder's count and messages in file order.
+# longer offers. It takes [key, account's host name, its type, folder name] for
+# each folder and resolves with each key's count and messages in file order.
 READ_FOLDERS = r"""
-const [names, done] = [arguments[0], arguments[arguments.length - 1]];
+const [folders, done] = [arguments[0], arguments[arguments.length - 1]];
 const missing = what => { throw new Error("this Thunderbird version has no " + what); };
 
 // The module of the omni.ja files that exports `symbol`, found by its file name.
@@ -579,14 +598,17 @@ function bodyText(MsgHdrToMimeMessage, hdr, folder) {
 (async () => {
   const MailServices = findModule("MailServices.sys.mjs", "MailServices");
   const MsgHdrToMimeMessage = findModule("MimeMessage.sys.mjs", "MsgHdrToMimeMessage");
-  const root = need(need(MailServices, "accounts", "MailServices.accounts"), "localFoldersServer",
-                    "MailServices.accounts.localFoldersServer").rootFolder;
+  const accounts = need(MailServices, "accounts", "MailServices.accounts");
+  need(accounts, "findServer", "MailServices.accounts.findServer");
   const window = Services.wm.getMostRecentWindow("mail:3pane") || missing("mail:3pane window");
   const about3Pane = need(need(window, "gTabmail", "gTabmail"), "currentAbout3Pane", "gTabmail.currentAbout3Pane");
   need(about3Pane, "displayFolder", "about:3pane's displayFolder");
   const result = {};
-  for (const name of names) {
-    if (!root.containsChildNamed(name)) throw new Error(`Local Folders shows no folder ${name}`);
+  for (const [key, host, type, name] of folders) {
+    const server = accounts.findServer("nobody", host, type);
+    if (!server) throw new Error(`Thunderbird has no account ${host} of type ${type}`);
+    const root = server.rootFolder;
+    if (!root.containsChildNamed(name)) throw new Error(`${host} shows no folder ${name}`);
     const folder = root.getChildNamed(name);
     await index(folder);
     const messages = [];
@@ -621,14 +643,14 @@ function bodyText(MsgHdrToMimeMessage, hdr, folder) {
         message.listSender = view.cellTextForColumn(row, "senderCol");
       }
     }
-    result[name] = { count, messages };
+    result[key] = { count, messages };
   }
   return result;
 })().then(result => done({ result }), e => done({ error: String(e && e.message || e) + (e && e.stack ? "\n" + e.stack : "") }));
 """
 
 
-def read_through_thunderbird(profile, home, folder_names, deadline, log):
+def read_through_thunderbird(profile, home, folders, deadline, log):
     xvfb, display = start_xvfb(deadline, log)
     thunderbird = None
     quitting = False
@@ -649,7 +671,7 @@ def read_through_thunderbird(profile, home, folder_names, deadline, log):
         marionette.command("Marionette:SetContext", {"value": "chrome"})
         script_ms = max(1, int((deadline - time.monotonic()) * 1000))
         marionette.command("WebDriver:SetTimeouts", {"script": script_ms})
-        answer = marionette.command("WebDriver:ExecuteAsyncScript", {"script": READ_FOLDERS, "args": [folder_names]})
+        answer = marionette.command("WebDriver:ExecuteAsyncScript", {"script": READ_FOLDERS, "args": [folders]})
         value = answer.get("value") if isinstance(answer, dict) else None
         if not isinstance(value, dict) or ("result" not in value and "error" not in value):
             raise Problem(f"Thunderbird answered {answer!r}")
@@ -742,16 +764,25 @@ def main(argv):
     with tempfile.TemporaryDirectory(prefix="cabinet2mbox-thunderbird.") as scratch:
         scratch = Path(scratch)
         profile, home = scratch / "profile", scratch / "home"
-        local = profile / "Mail" / "Local Folders"
-        local.mkdir(parents=True)
+        for account in ACCOUNTS:
+            (profile / "Mail" / account).mkdir(parents=True)
         home.mkdir()
         (profile / "user.js").write_text(profile_prefs(profile))
         try:
             shapes = [make() for make in SHAPES]
+            mailboxes = {shape.name: convert(program, shape, scratch / ("export-" + shape.name)) for shape in shapes}
+            # Each shape as a Local Folders folder of its name, then the routes: (what it is called here, the shape).
+            checks = [(shape.name, shape) for shape in shapes]
             for shape in shapes:
-                (local / shape.name).write_bytes(convert(program, shape, scratch / ("export-" + shape.name)))
+                (profile / "Mail" / "Local Folders" / shape.name).write_bytes(mailboxes[shape.name])
+            folders = [[shape.name, *ACCOUNTS["Local Folders"], shape.name] for shape in shapes]
+            for account, file_name, shape_name in ROUTES:
+                (profile / "Mail" / account / file_name).write_bytes(mailboxes[shape_name])
+                key = f"{account}/{file_name}"
+                checks.append((key, next(shape for shape in shapes if shape.name == shape_name)))
+                folders.append([key, *ACCOUNTS[account], file_name])
             with open(scratch / "thunderbird.log", "wb") as log:
-                shown = read_through_thunderbird(profile, home, [s.name for s in shapes], deadline, log)
+                shown = read_through_thunderbird(profile, home, folders, deadline, log)
         except Problem as problem:
             print(f"FAIL: {problem}")
             log_text = (scratch / "thunderbird.log").read_bytes() if (scratch / "thunderbird.log").exists() else b""
@@ -760,15 +791,15 @@ def main(argv):
             return 1
 
         failed = 0
-        for shape in shapes:
-            problems, report = check(shape, shown[shape.name])
-            print(("ok   " if not problems else "FAIL ") + shape.name)
+        for key, shape in checks:
+            problems, report = check(shape, shown[key])
+            print(("ok   " if not problems else "FAIL ") + key)
             for line in report:
                 print(line)
             for problem in problems:
                 print("  - " + problem)
             failed += bool(problems)
-    print(f"{len(shapes) - failed} passed, {failed} failed, in {time.monotonic() - started:.1f} s")
+    print(f"{len(checks) - failed} passed, {failed} failed, in {time.monotonic() - started:.1f} s")
     return 1 if failed else 0
 
 

@@ -1,8 +1,10 @@
-// Tests of the Windows platform layer: bytes kept both ways, open sharing, the error numbers of failed opens, and the console window.
+// Tests of the Windows platform layer: bytes kept both ways, open sharing, the error numbers of failed opens and
+// writes, and the console window.
 #include "platform/file.h"
 
 #include "front_end/console_texts.h"
 #include "platform/windows_console.h"
+#include "platform/windows_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,14 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <vector>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 
 namespace cabinet2mbox::platform {
 namespace {
@@ -208,6 +218,35 @@ TEST_F(windows_files, running_out_of_handles_is_emfile) {
   for (file& f : open_files) f.close();
 }
 
+// The system's error codes as the program reports them: a full disk as one
+// (not as the EINVAL that Wine's C runtime gives, which the readme explains
+// as a link), and the other failures of a write or a console call as the C
+// runtime would name them.
+TEST(system_error_number, names_a_full_disk_and_every_other_failure_of_a_write) {
+  struct failure {
+    const char* what;
+    unsigned long error;
+    int reported;
+  };
+  const std::vector<failure> failures = {
+      {"disk full", ERROR_DISK_FULL, ENOSPC},
+      {"disk full through a handle", ERROR_HANDLE_DISK_FULL, ENOSPC},
+      {"a closed handle", ERROR_INVALID_HANDLE, EBADF},
+      {"access denied", ERROR_ACCESS_DENIED, EACCES},
+      {"a broken pipe", ERROR_BROKEN_PIPE, EPIPE},
+      {"a pipe being closed", ERROR_NO_DATA, EPIPE},
+      {"no memory", ERROR_NOT_ENOUGH_MEMORY, ENOMEM},
+      {"no memory either", ERROR_OUTOFMEMORY, ENOMEM},
+      {"an invalid parameter", ERROR_INVALID_PARAMETER, EINVAL},
+      {"a buffer too small", ERROR_INSUFFICIENT_BUFFER, EINVAL},
+      {"a device failure", ERROR_GEN_FAILURE, EIO},
+  };
+  for (const failure& f : failures) {
+    SCOPED_TRACE(f.what);
+    EXPECT_EQ(system_error_number(f.error), f.reported);
+  }
+}
+
 // Waiting for Enter: only in a window that was opened for the program alone
 // and that every standard stream is.
 TEST(console_window, closes_with_program_when_opened_for_it_alone_with_every_stream_on_it) {
@@ -277,6 +316,10 @@ TEST(shift_jis_decoder, turns_the_console_texts_into_utf16) {
        L"12 \u30e1\u30fc\u30eb\u51e6\u7406\u3057\u307e\u3057\u305f\n"},
       {"press Enter", std::string(press_enter_text),
        L"Enter \u30ad\u30fc\u3092\u62bc\u3059\u3068\u7d42\u4e86\u3057\u307e\u3059\u3002\n"},
+      {"sent mail", std::string(sent_mail_prefix) + "3" + std::string(sent_mail_suffix),
+       L"\u9001\u4fe1\u30e1\u30fc\u30eb\u304c 3 \u901a\u3042\u308a\u307e\u3057\u305f\u304c\u3001\u5909\u63db"
+       L"\u3057\u3066\u3044\u307e\u305b\u3093\uff08\u53d7\u4fe1\u30e1\u30fc\u30eb\u3060\u3051\u3092\u5909"
+       L"\u63db\u3057\u307e\u3059\uff09\n"},
       {"an error line, CR LF", "stdout: No space left on device\r\n", L"stdout: No space left on device\r\n"},
   };
   for (const text& t : texts) {

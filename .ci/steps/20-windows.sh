@@ -9,7 +9,7 @@ install_packages cmake g++-mingw-w64-x86-64-posix wine64 googletest coreutils
 
 build=build-windows
 session="$PWD/$build/wine_session.sh"
-cmake --preset windows -DCABINET2MBOX_WERROR=ON
+cmake --preset windows -DCABINET2MBOX_TESTS=ON -DCABINET2MBOX_WERROR=ON
 cmake --build --preset windows
 
 # One Wine server for the whole run, its prefix in the build tree.

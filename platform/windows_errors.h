@@ -1,0 +1,11 @@
+// The error number (errno value) for a Windows system error code, as the program reports failed writes and console calls.
+#pragma once
+
+namespace cabinet2mbox::platform {
+
+// A full disk (ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL) is ENOSPC, a handle
+// that is no open one EBADF, a closed pipe EPIPE, refused access EACCES, a
+// lack of memory ENOMEM, a bad argument EINVAL, anything else EIO.
+int system_error_number(unsigned long error);
+
+}  // namespace cabinet2mbox::platform
