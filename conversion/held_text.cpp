@@ -1,9 +1,18 @@
-// held_text: a held text decided at its first 8-bit byte, and its start written before what it held.
+// held_text: a held text decided at its first 8-bit byte, its end or a full hold, and its start written before what it held.
 #include "conversion/held_text.h"
 
 #include "byte_tools/eight_bit.h"
 
 namespace cabinet2mbox {
+
+void held_text::begin(text_start& start) {
+  if (!storage_) storage_.reset(new char[hold_capacity_]);
+  buffer_ = storage_.get();
+  capacity_ = hold_capacity_;
+  used_ = 0;
+  start_ = &start;
+  writer_.redirect(*this);
+}
 
 void held_text::write_line(const line& l) {
   if (!holding() || !holds_8bit(l.view())) {
@@ -13,7 +22,7 @@ void held_text::write_line(const line& l) {
   const std::size_t first = first_8bit(l.view());
   if (first > 0) writer_.write_line(l.continues ? continuing_piece(l.text, first) : first_piece(l.text, first));
   // The bytes before it may have filled the hold, which then decided.
-  if (holding()) decide(true, hold_.end());
+  if (holding()) decide(true);
   writer_.write_line(first > 0 ? rest_of(l, first) : l);
 }
 
@@ -25,14 +34,29 @@ void held_text::write_run(const indexed_view& run, std::size_t size) {
   }
   const std::size_t first = first_8bit(lines);
   writer_.write_unquoted(lines.substr(0, first));
-  if (holding()) decide(true, hold_.end());
+  if (holding()) decide(true);
   writer_.write_unquoted(lines.substr(first));
 }
 
-void held_text::decide(bool text_8bit, std::string_view held) {
+void held_text::abandon() {
+  buffer_ = &nothing_;
+  capacity_ = used_ = 0;
+  start_ = nullptr;
   writer_.redirect(mailbox_);
-  start_->write_start(text_8bit);
+}
+
+void held_text::decide(bool text_8bit) {
+  // The held bytes stay in the storage until the next begin().
+  const std::string_view held(buffer_, used_);
+  text_start& start = *start_;
+  abandon();
+  start.write_start(text_8bit);
   if (!held.empty()) writer_.write_unquoted(held);
+}
+
+void held_text::overflow(const char* data, std::size_t size) {
+  if (holding()) decide(false);
+  mailbox_.write_raw({data, size});
 }
 
 }  // namespace cabinet2mbox

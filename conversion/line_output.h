@@ -10,7 +10,7 @@
 namespace cabinet2mbox {
 
 // The one way lines are written, whatever takes them: the mailbox's buffered
-// file (line_writer) or the hold of a message (message_hold). Bytes that fit
+// file (line_writer) or a text held while its label is undecided (held_text). Bytes that fit
 // in the buffer are copied there; bytes that do not go to overflow(), which
 // the kind of output defines, before any of them is written.
 class line_output {

@@ -1,7 +1,7 @@
 // Tests of the state machine and the conversion pass: small exports and the exact mailboxes they give.
 #include "conversion/convert_export.h"
 #include "conversion/fixed_texts.h"
-#include "conversion/message_hold.h"
+#include "conversion/held_text.h"
 #include "conversion/plain_run.h"
 #include "conversion_support.h"
 #include "scripted_io.h"
@@ -458,50 +458,75 @@ TEST(convert_export, tells_how_the_input_ended) {
   }
 }
 
-// The hold takes exactly the room it has; the byte after it is never written
-// into it: the hold ends first, its owner writes what precedes the held
-// bytes and the held bytes, and the byte follows them.
-TEST(message_hold, takes_its_room_and_ends_before_the_byte_that_would_pass_it) {
-  struct owner final : hold_owner {
-    explicit owner(line_writer& out) : out_(out) {}
-    void hold_full(std::string_view held) override {
+// A held text takes exactly the room it has; the byte after it is never
+// written into it: the text is decided first, its start and the held bytes
+// are written, and the byte follows them. Its first 8-bit byte decides it
+// true, unless the bytes before that byte fill it.
+TEST(held_text, is_decided_at_its_first_8bit_byte_or_before_the_byte_that_would_pass_it) {
+  struct start final : text_start {
+    explicit start(line_writer& out) : out_(out) {}
+    void write_start(bool text_8bit) override {
       ++calls;
-      out_.write_raw("<");
-      out_.write_raw(held);
-      out_.write_raw(">");
+      out_.write_raw(text_8bit ? "<true>" : "<kept>");
     }
     line_writer& out_;
     int calls = 0;
   };
+  const auto line_of = [](std::string_view text) { return whole_line(text.data(), text.data() + text.size()); };
   for (const std::string& first : {std::string(), std::string("abc"), std::string(10, 'x')}) {
     testing::scripted_sink sink;
     line_writer mailbox(sink);
-    message_hold hold(mailbox, 10);
-    owner decider(mailbox);
-    mailbox.write_raw("before ");
-    hold.write_raw("not held ");
-    hold.begin(decider);
-    hold.write_raw(first);
-    hold.write_raw(std::string(10 - first.size(), 'r'));  // exactly the room left
-    EXPECT_TRUE(hold.holding());
+    quoting_writer writer(mailbox);
+    held_text held(writer, mailbox, 10);
+    start decider(mailbox);
+    writer.write_unquoted("before ");
+    held.begin(decider);
+    writer.write_unquoted(first);
+    writer.write_unquoted(std::string(10 - first.size(), 'r'));  // exactly the room left
+    EXPECT_TRUE(held.holding());
     EXPECT_EQ(decider.calls, 0);
-    hold.write_raw("!");  // one byte more
-    EXPECT_FALSE(hold.holding());
+    writer.write_unquoted("!");  // one byte more
+    EXPECT_FALSE(held.holding());
     EXPECT_EQ(decider.calls, 1);
-    hold.write_raw("after");  // passes straight on
+    writer.write_unquoted("after");  // passes straight on
     mailbox.flush();
-    EXPECT_EQ(sink.written, "before not held <" + first + std::string(10 - first.size(), 'r') + ">!after");
+    EXPECT_EQ(sink.written, "before <kept>" + first + std::string(10 - first.size(), 'r') + "!after");
   }
-  // A hold ended by its owner gives what it held, and nothing of it is written.
+  const struct {
+    std::size_t capacity;
+    std::string text;
+    std::string written;
+  } cases[] = {
+      {10, "12345678\x82\xa0\n", "<true>12345678\x82\xa0\r\n"},
+      {8, "12345678\x82\xa0\n", "<true>12345678\x82\xa0\r\n"},  // the bytes before it fill the hold to the byte
+      {7, "12345678\x82\xa0\n", "<kept>12345678\x82\xa0\r\n"},  // they pass it
+      {10, "From \x82\xa0\n", "<true>>From \x82\xa0\r\n"},      // quoted as the whole line is
+  };
+  for (const auto& c : cases) {
+    testing::scripted_sink sink;
+    line_writer mailbox(sink);
+    quoting_writer writer(mailbox);
+    held_text held(writer, mailbox, c.capacity);
+    start decider(mailbox);
+    held.begin(decider);
+    held.write_line(line_of(std::string_view(c.text).substr(0, c.text.size() - 1)));
+    EXPECT_FALSE(held.holding());
+    mailbox.flush();
+    EXPECT_EQ(sink.written, c.written) << c.capacity << " " << hex(c.text);
+  }
+  // After a failed read nothing held is written.
   testing::scripted_sink sink;
   line_writer mailbox(sink);
-  message_hold hold(mailbox, 10);
-  owner decider(mailbox);
-  hold.begin(decider);
-  hold.write_line_end();
-  EXPECT_EQ(hold.end(), "\r\n");
+  quoting_writer writer(mailbox);
+  held_text held(writer, mailbox, 10);
+  start decider(mailbox);
+  held.begin(decider);
+  writer.write_line_end();
+  held.abandon();
+  writer.write_unquoted("after");
   mailbox.flush();
-  EXPECT_EQ(sink.written, "");
+  EXPECT_EQ(sink.written, "after");
+  EXPECT_EQ(decider.calls, 0);
 }
 
 // Through the pass: a message, or a multipart message's text part, held
