@@ -1,4 +1,4 @@
-// header_hold: holding the lines that field_line's rule tells for the header's, piece by piece or from the read's index.
+// header_hold: holding the lines that field_line's rule tells for the header's, piece by piece or whole as they lie in a read.
 #include "conversion/header_hold.h"
 
 #include "mail_header/field_line.h"
@@ -69,7 +69,7 @@ void header_hold::hold(std::string_view text, bool ends_line, bool opens_field, 
   }
   size_ += text.size();
   counted_ += text.size();
-  if (opens_field) note_quoting(line_start_);
+  if (opens_field) note_quoting({buffer_.get() + line_start_, size_ - line_start_});
   if (ends_line) {
     size_ += 2;
     ++counted_;
@@ -106,10 +106,9 @@ std::size_t header_hold::take_lines(const indexed_view& bytes) {
   if (line_start_ != size_) return 0;
   const char* const b = bytes.data();
   const std::size_t n = bytes.size();
-  // Lines are checked where they were read and copied in runs, at least up
-  // to where a field closes (its value is read where it is held).
+  // Lines are checked where they lie and copied in runs, at least up to
+  // where a field closes (its value is read where it is held).
   const std::size_t base = size_;
-  std::size_t room = capacity_ - counted_;
   std::size_t copied = 0;
   const auto copy_to = [&](std::size_t to) {
     if (to <= copied) return;
@@ -118,28 +117,27 @@ std::size_t header_hold::take_lines(const indexed_view& bytes) {
     std::memcpy(buffer_.get() + base + copied, b + copied, end - copied);
     copied = end;
   };
+  std::size_t room = capacity_ - counted_;
   std::size_t lines = 0;
   std::size_t at = 0;
   auto line_feeds = bytes.line_feeds();
   while (at < n) {
     // A line's bytes never show a form past its end: no name byte and no
     // space or tab is a CR or a line feed.
-    field_line_scan form;
-    const std::size_t colon = at + form.read(b + at, n - at);
-    const bool continuation = form.form() == line_form::continuation;
-    // A continuation line follows a line held.
-    if (continuation ? at == 0 && whole_size_ == 0 : form.form() != line_form::field) break;
+    field_line_scan scan;
+    const std::size_t colon = at + scan.read(b + at, n - at);
+    const line_form form = scan.form();
+    if (!belongs(form, base + at > 0)) break;  // no line is held in part: base is whole lines
     const std::size_t lf = line_feeds.next();
     // A line that is not whole or ends with a bare LF is left to take(); so
     // is one that would pass the room (its CR LF counts as one byte).
     if (lf == n || b[lf - 1] != '\r' || lf - at > room) break;
     room -= lf - at;
     ++lines;
-    if (!continuation) {
+    if (form == line_form::field) {
       copy_to(at);
-      open_field(base + at, field_name_of({b + at, form.name_size()}), base + colon + 1);
-      // Only a field line whose name a space ends can be '>'s and "From ".
-      if (b[at + form.name_size()] == ' ' && is_quoted_line({b + at, lf - at})) needs_quoting_ = true;
+      open_field(base + at, field_name_of({b + at, scan.name_size()}), base + colon + 1);
+      note_quoting({b + at, lf - 1 - at});
     }
     at = lf + 1;
   }

@@ -38,8 +38,9 @@ public:
   // to hold, is not taken; the pieces of it taken before stay in held().
   verdict take(const line& l);
   // Takes the whole lines at the start of `bytes` that take() would hold one
-  // by one, and that end with CR LF; returns the size of those lines.
-  // Nothing while a line is taken in pieces.
+  // by one and that end with CR LF, copied as they lie there; returns their
+  // size. The line after them, and every line while one is held in part,
+  // is take()'s to tell.
   std::size_t take_lines(const indexed_view& bytes);
 
   // What is held: the header's whole lines, each with CR LF, as the mailbox
@@ -79,12 +80,12 @@ public:
 private:
   static constexpr unsigned field_bit(field_name name) { return 1u << static_cast<unsigned>(name); }
 
-  // Whether the current line, as far as it is read, belongs to the header:
-  // a field line, or a continuation line after a line held.
-  bool header_line() const {
-    const line_form form = line_.form();
-    return form == line_form::field || (form == line_form::continuation && whole_size_ > 0);
+  // Whether a line of that form, as far as it is read, belongs to the
+  // header: a field line, or a continuation line after a line held.
+  static bool belongs(line_form form, bool after_held_line) {
+    return form == line_form::continuation ? after_held_line : form == line_form::field;
   }
+  bool header_line() const { return belongs(line_.form(), whole_size_ > 0); }
   // Holds text of the current line that belongs to the header; a field line
   // opens a field whose value starts after its ':' at `colon`.
   void hold(std::string_view text, bool ends_line, bool opens_field, std::size_t colon);
@@ -95,9 +96,9 @@ private:
   void close_field(std::size_t end);
   // Closes the open field where the lines held end.
   void close_open_field();
-  // Notes whether the held line at `line_at` is one the mailbox quotes.
-  void note_quoting(std::size_t line_at) {
-    needs_quoting_ = needs_quoting_ || is_quoted_line({buffer_.get() + line_at, size_ - line_at});
+  // Notes whether a field line, from its start to its ':' at least, is one the mailbox quotes.
+  void note_quoting(std::string_view field_line) {
+    if (is_quoted_line(field_line)) needs_quoting_ = true;
   }
 
   std::size_t capacity_;  // the most header bytes held, each line counted with one line feed

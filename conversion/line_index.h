@@ -60,6 +60,12 @@ public:
 
   std::size_t size() const { return end_ - begin_; }
   const char* data() const { return buffer_ + begin_; }
+  // The part of the view from `offset` on.
+  indexed_view from(std::size_t offset) const {
+    indexed_view rest = *this;
+    rest.begin_ += offset;
+    return rest;
+  }
   std::string_view bytes() const { return {data(), size()}; }
 
   // Walks the view's line feeds from `from` on, in order.

@@ -129,6 +129,39 @@ void mail_converter::write_message_start(bool make_label_true, bool body_8bit, b
   if (add_fields) write_block_fields(out, true, make_label_true);
 }
 
+std::size_t mail_converter::take_head(const indexed_view& bytes) {
+  const char* const b = bytes.data();
+  const std::size_t n = bytes.size();
+  auto line_feeds = bytes.line_feeds();
+  std::size_t at = 0;
+  // The states follow one another in this order only.
+  while (state_ == converter_state::seek_message) {
+    const std::size_t lf = line_feeds.next();
+    if (lf == n) return at;  // the rest of the line is not read yet
+    take_between_messages(whole_line(b + at, b + lf));
+    at = lf + 1;
+  }
+  while (state_ == converter_state::skip_header) {
+    const std::size_t lf = line_feeds.next();
+    if (lf == n) return at;
+    take_block_line(whole_line(b + at, b + lf));
+    at = lf + 1;
+  }
+  while (state_ == converter_state::hold_header) {
+    // The header's lines that CR LF ends are held as they lie in the read;
+    // the line the hold leaves goes as step() takes it.
+    if (const std::size_t taken = hold_.take_lines(bytes.from(at)); taken > 0) {
+      at += taken;
+      line_feeds = bytes.line_feeds(at);
+    }
+    const std::size_t lf = line_feeds.next();
+    if (lf == n) return at;
+    take_header_line(whole_line(b + at, b + lf));
+    at = lf + 1;
+  }
+  return at;
+}
+
 void mail_converter::finish() {
   if (state_ == converter_state::hold_header) {
     // The input ends inside a line held in part. After field lines, that is

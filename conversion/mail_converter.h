@@ -54,46 +54,25 @@ public:
 
   // Applies one line: what the state does with it, and the next state.
   void step(const line& l) {
-    const line_kind kind = classify(l);
     switch (state_) {
       case converter_state::seek_message:
-        if (kind == line_kind::message_marker) {
-          block_.clear();
-          line_open_ = false;
-          state_ = converter_state::skip_header;
-        } else if (kind == line_kind::other && l.ends_line && l.view() == message_marker_utf8_text) {
-          utf8_marker_seen_ = true;
-        } else if (kind == line_kind::other && l.ends_line && !l.continues && l.view() == sent_marker_text) {
-          ++sent_mail_count_;
-        }
+        take_between_messages(l);
         return;
       case converter_state::skip_header:
-        if (kind == line_kind::blank) {
-          state_ = converter_state::hold_header;
-        } else if (!l.continues) {
-          block_.take_line(l.view());  // read for the From_ line, not copied
-        }
+        take_block_line(l);
         return;
       case converter_state::hold_header:
-        if (kind == line_kind::blank) {
-          release_header(header_end::blank_line);
-          state_ = converter_state::held_blank;
-          return;
-        }
-        if (const header_hold::verdict verdict = hold_.take(l); verdict != header_hold::verdict::held) {
-          release_header(verdict == header_hold::verdict::too_long ? header_end::too_long : header_end::other_line);
-          copy(l);
-          state_ = converter_state::copy_body;
-        }
+        take_header_line(l);
         return;
       case converter_state::copy_body:
-        if (kind == line_kind::blank) {
+        if (classify(l) == line_kind::blank) {
           state_ = converter_state::held_blank;
           return;
         }
         copy(l);
         return;
-      case converter_state::held_blank:
+      case converter_state::held_blank: {
+        const line_kind kind = classify(l);
         if (kind == line_kind::separator) {
           end_message();
           writer_.write_line_end();
@@ -107,13 +86,15 @@ public:
           state_ = converter_state::copy_body;
         }
         return;
+      }
     }
   }
 
   // Takes whole lines at the start of the buffered bytes that step() would
   // take one by one, where the state can take them in one go, and returns
   // their size: while a message is copied, the run of lines the mailbox gets
-  // unchanged; while its header is held, the header lines.
+  // unchanged; from outside a message to the end of its header, every line
+  // that lies whole in the bytes.
   std::size_t take_buffered(const indexed_view& bytes) {
     switch (state_) {
       case converter_state::copy_body: {
@@ -122,10 +103,10 @@ public:
         if (run > 0) copy_run(bytes, run);
         return run;
       }
-      case converter_state::hold_header:
-        return hold_.take_lines(bytes);
       case converter_state::seek_message:
       case converter_state::skip_header:
+      case converter_state::hold_header:
+        return take_head(bytes);
       case converter_state::held_blank:
         return 0;
     }
@@ -158,6 +139,45 @@ public:
 
 private:
   enum class header_end { blank_line, other_line, too_long, input_end };
+
+  // What step() does with each line in the states up to a message's text:
+  // outside a message, where the marker line opens one; in the export's
+  // block, which its blank line ends; in the held header, which a blank
+  // line, a line of no header or one the hold has no room for ends.
+  void take_between_messages(const line& l) {
+    const line_kind kind = classify(l);
+    if (kind == line_kind::message_marker) {
+      block_.clear();
+      line_open_ = false;
+      state_ = converter_state::skip_header;
+    } else if (kind == line_kind::other && l.ends_line && l.view() == message_marker_utf8_text) {
+      utf8_marker_seen_ = true;
+    } else if (kind == line_kind::other && l.ends_line && !l.continues && l.view() == sent_marker_text) {
+      ++sent_mail_count_;
+    }
+  }
+  void take_block_line(const line& l) {
+    if (classify(l) == line_kind::blank) {
+      state_ = converter_state::hold_header;
+    } else if (!l.continues) {
+      block_.take_line(l.view());  // read for the From_ line, not copied
+    }
+  }
+  void take_header_line(const line& l) {
+    if (classify(l) == line_kind::blank) {
+      release_header(header_end::blank_line);
+      state_ = converter_state::held_blank;
+      return;
+    }
+    if (const header_hold::verdict verdict = hold_.take(l); verdict != header_hold::verdict::held) {
+      release_header(verdict == header_hold::verdict::too_long ? header_end::too_long : header_end::other_line);
+      copy(l);
+      state_ = converter_state::copy_body;
+    }
+  }
+  // The lines that lie whole at the start of `bytes`, taken as step() takes
+  // them while the state is one of those three; returns their size.
+  std::size_t take_head(const indexed_view& bytes);
 
   // Writes the From_ line and the header, or holds the message when its
   // label's truth is not yet known (see charset_label.h).

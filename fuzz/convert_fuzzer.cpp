@@ -756,11 +756,14 @@ cabinet2mbox::conversion_limits limits_for(unsigned choice) {
   return limits;
 }
 
-// The mailbox of a pass with the given hold sizes is the export's messages,
+// The mailbox of a pass with the given hold sizes is the one every line
+// stepped through the machine gives with them, and the export's messages,
 // as split_export() finds them, every line of each, in order, but for the
 // lines a true label adds; and the pass counts them as they are counted.
 void check_against_export(std::string_view export_text, std::vector<std::size_t> read_sizes,
                           std::vector<std::size_t> write_sizes, const cabinet2mbox::conversion_limits& limits) {
+  const pass_result stepped = cabinet2mbox::testing::convert_line_by_line(
+      export_text, read_sizes, cabinet2mbox::charset_labels::made_true, limits);
   cabinet2mbox::testing::scripted_source source(export_text, std::move(read_sizes));
   cabinet2mbox::testing::scripted_sink sink(std::move(write_sizes));
   cabinet2mbox::line_reader reader(source);
@@ -768,6 +771,11 @@ void check_against_export(std::string_view export_text, std::vector<std::size_t>
   const cabinet2mbox::conversion_result result = cabinet2mbox::convert_export(reader, writer, limits);
   if (result.read_error != 0 || result.write_error != 0 || writer.flush() != 0) {
     fail("a scripted source or sink that never fails gave errors", 0);
+  }
+  // With these holds too, what the machine takes from the read's index in
+  // one go changes nothing.
+  if (sink.written != stepped.mailbox || result.message_count != stepped.count) {
+    fail("the pass with these holds differs from every line through the machine", first_difference(sink.written, stepped.mailbox));
   }
   const export_messages want = split_export(export_text);
   const std::vector<text_lines> got = split_mailbox(sink.written);
@@ -895,7 +903,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // What the machine takes of the read buffer in one go (runs of plain
-  // lines, header lines), walking the read's index, changes nothing.
+  // lines, the lines from a message's marker to the end of its header),
+  // walking the read's index, changes nothing.
   const pass_result line_by_line = convert(export_text, sizes_for(read_choice), {0}, true);
   if (line_by_line.mailbox != whole.mailbox || line_by_line.count != whole.count) {
     fail("the pass differs from every line through the machine", first_difference(line_by_line.mailbox, whole.mailbox));

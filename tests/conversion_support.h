@@ -2,6 +2,7 @@
 #pragma once
 
 #include "conversion/convert_export.h"
+#include "conversion/limits.h"
 #include "conversion/line_index.h"
 #include "scripted_io.h"
 
@@ -21,31 +22,33 @@ struct pass_result {
 };
 
 // One conversion pass and the final flush, as the program runs them.
-inline pass_result run_pass(scripted_source& source, scripted_sink& sink) {
+inline pass_result run_pass(scripted_source& source, scripted_sink& sink, const conversion_limits& limits = {}) {
   line_reader reader(source);
   line_writer mailbox(sink);
-  const conversion_result result = convert_export(reader, mailbox);
+  const conversion_result result = convert_export(reader, mailbox, limits);
   const int flush_error = mailbox.flush();
   return {sink.written, result.message_count, result.read_error, result.write_error, flush_error};
 }
 
 inline pass_result convert(std::string_view input, std::vector<std::size_t> read_sizes = {0},
-                           std::vector<std::size_t> write_sizes = {0}) {
+                           std::vector<std::size_t> write_sizes = {0}, const conversion_limits& limits = {}) {
   scripted_source source(input, std::move(read_sizes));
   scripted_sink sink(std::move(write_sizes));
-  return run_pass(source, sink);
+  return run_pass(source, sink, limits);
 }
 
 // The pass without what the machine takes of the read buffer in one go
-// (runs of plain lines, header lines): every line through step(), one at a
-// time. convert_export() must give the same bytes and count on every input.
+// (runs of plain lines, and the lines from a message's marker to the end of
+// its header): every line through step(), one at a time. convert_export()
+// must give the same bytes and count on every input.
 inline pass_result convert_line_by_line(std::string_view input, std::vector<std::size_t> read_sizes = {0},
-                                        charset_labels labels = charset_labels::made_true) {
+                                        charset_labels labels = charset_labels::made_true,
+                                        const conversion_limits& limits = {}) {
   scripted_source source(input, std::move(read_sizes));
   scripted_sink sink;
   line_reader reader(source);
   line_writer mailbox(sink);
-  const conversion_result result = convert_export(reader, mailbox, {}, line_path::every_line, labels);
+  const conversion_result result = convert_export(reader, mailbox, limits, line_path::every_line, labels);
   const int flush_error = mailbox.flush();
   return {sink.written, result.message_count, result.read_error, result.write_error, flush_error};
 }

@@ -603,6 +603,42 @@ TEST(convert_export, runs_of_plain_lines_end_where_the_machine_would_end_them) {
   }
 }
 
+// From outside a message to the end of its header, the lines that lie whole
+// in a read are taken from its index in one walk; a line that crosses reads
+// goes through the machine alone, and the walk goes on after it. Wherever
+// the first read ends (after the marker, in the block or after its blank
+// line, in the header, at a bare LF, in a header that fills the hold to the
+// byte or passes it), the mailbox is the one every line stepped gives.
+TEST(convert_export, walks_each_head_as_the_machine_steps_its_lines) {
+  const std::string crlf_marker = std::string(message_marker_text) + "\r\n";
+  const std::string crlf_sep = std::string(separator_text) + "\r\n";
+  const conversion_limits limits{120, std::size_t{1} << 20};
+  // A header of `size` bytes, each line counted with one line feed: a From
+  // field whose last line the hold takes, or which it cuts (it gives nothing).
+  const auto header_of = [](std::size_t size) { return "From: g@h.jp\r\n\t" + repeat(" ", size - 15) + "\r\n"; };
+  const std::string input =
+      "between\r\n" + std::string(message_marker_utf8_text) + "\r\n" + crlf_marker +
+      "\x93\xfa\x95t: 2003/04/05 10:23\r\nbare\n\x8d\xb7\x8fo\x90l: <a@b.jp>\r\n\r\n"
+      "From : c@d.jp\r\nReceived: from x;\r\n\t5 Apr 2003 01:23:45 +0900\r\nX-Bare: lf\nSubject: s\r\n\r\nbody\r\n\r\n" +
+      crlf_sep + crlf_marker + "\r\nFrom: e@f.jp\r\nno header line\r\ntext\r\n\r\n" + crlf_sep + crlf_marker + "\n" +
+      header_of(limits.header_hold) + "\r\nheld\r\n\r\n" + crlf_sep + crlf_marker + "\r\n" + header_of(limits.header_hold + 1) +
+      "\r\nnot held\r\n\r\n" + crlf_sep;
+  const pass_result whole = convert(input, {0}, {0}, limits);
+  EXPECT_EQ(whole.count, 4);
+  EXPECT_NE(whole.mailbox.find("\r\n>From : c@d.jp\r\n"), std::string::npos) << "the field line the mailbox quotes";
+  EXPECT_NE(whole.mailbox.find("From g@h.jp "), std::string::npos) << "the header that fills the hold";
+  EXPECT_NE(whole.mailbox.find("From MAILER-DAEMON "), std::string::npos) << "the header that passes it";
+  for (std::size_t first_read = 1; first_read < input.size(); ++first_read) {
+    const pass_result split = convert(input, {first_read, 0}, {0}, limits);
+    const pass_result stepped = convert_line_by_line(input, {first_read, 0}, charset_labels::made_true, limits);
+    EXPECT_EQ(split.mailbox, stepped.mailbox) << "a first read of " << first_read << " bytes: "
+                                               << difference(split.mailbox, stepped.mailbox);
+    EXPECT_EQ(split.mailbox, whole.mailbox) << "a first read of " << first_read << " bytes: "
+                                             << difference(split.mailbox, whole.mailbox);
+    EXPECT_EQ(split.count, stepped.count) << "a first read of " << first_read << " bytes";
+  }
+}
+
 // What a run is, walked along the index that either kernel builds.
 TEST(plain_run, measures_the_lines_the_machine_would_copy_unchanged) {
   const std::string long_plain = repeat("abcdefghij", 7) + "\r\n";  // longer than a 64-byte block

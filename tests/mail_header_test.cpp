@@ -946,9 +946,9 @@ hold_state state_of(header_hold& hold) {
            fields.transfer_encoding.end, fields.transfer_encoding.value, fields.mime_version}};
 }
 
-// Which lines at the start of a read the hold takes in one go, from the
-// read's index, with either kernel; and that it holds them, and reads their
-// fields, as it does line by line.
+// Which lines the hold takes in one go from the read's index, with either
+// kernel, at the read's start or at a line further in; and that it holds
+// them, and reads their fields, as it does line by line.
 TEST(header_hold, takes_the_lines_a_header_holds_from_the_index) {
   const std::string long_name(max_field_name_size, 'n');
   const std::string long_value(100, 'v');
@@ -988,18 +988,20 @@ TEST(header_hold, takes_the_lines_a_header_holds_from_the_index) {
   };
   for (const auto& c : cases) {
     for (const index_kernel kernel : testing::both_kernels) {
-      header_hold at_once(conversion_limits{}.header_hold), line_by_line(conversion_limits{}.header_hold);
-      hold_lines(at_once, c.before);
-      hold_lines(line_by_line, c.before);
-      const testing::indexed_text read(c.bytes, kernel);
-      EXPECT_EQ(at_once.take_lines(read.view()), c.size) << testing::hex(c.bytes);
-      std::size_t at = 0;
-      while (at < c.size) {
-        const std::size_t lf = c.bytes.find('\n', at);
-        ASSERT_EQ(line_by_line.take(whole_line(c.bytes.data() + at, c.bytes.data() + lf)), header_hold::verdict::held);
-        at = lf + 1;
+      for (const std::size_t skipped : {std::size_t{0}, std::size_t{61}}) {
+        header_hold at_once(conversion_limits{}.header_hold), line_by_line(conversion_limits{}.header_hold);
+        hold_lines(at_once, c.before);
+        hold_lines(line_by_line, c.before);
+        const testing::indexed_text read(std::string(skipped, 'p') + c.bytes, kernel);
+        EXPECT_EQ(at_once.take_lines(read.view().from(skipped)), c.size) << testing::hex(c.bytes);
+        std::size_t at = 0;
+        while (at < c.size) {
+          const std::size_t lf = c.bytes.find('\n', at);
+          ASSERT_EQ(line_by_line.take(whole_line(c.bytes.data() + at, c.bytes.data() + lf)), header_hold::verdict::held);
+          at = lf + 1;
+        }
+        EXPECT_TRUE(state_of(at_once) == state_of(line_by_line)) << testing::hex(c.bytes);
       }
-      EXPECT_TRUE(state_of(at_once) == state_of(line_by_line)) << testing::hex(c.bytes);
     }
   }
   // Any number of fields in one go.
