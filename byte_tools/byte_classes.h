@@ -1,4 +1,4 @@
-// byte_classes: digits, the white space each rule takes, the bytes of a field name, and bytes found in a word at once.
+// byte_classes: digits, kinds of white space, the bytes of a field name, and a byte found among eight at once.
 #pragma once
 
 #include <array>
@@ -9,17 +9,13 @@ namespace cabinet2mbox {
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// A space or a tab: it starts a continuation line, may stand between a
-// field's name and its ':', and parts the words of the export block's lines.
 constexpr bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
-// White space around and inside an address: a space, a tab, or the CR of a
-// fold (its line feed is passed over on its own).
+// White space in an address: a space, a tab, or the CR of a fold (its line feed is passed over apart).
 constexpr bool is_address_space(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-// White space between the parts of a MIME value: a space, a tab, or a
-// fold's CR LF.
+// White space between the parts of a MIME value: a space, a tab, or a fold's CR LF.
 constexpr bool is_value_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The bytes a field name is made of: printable ASCII other than ':'.
+// Printable ASCII other than ':'.
 inline constexpr auto field_name_bytes = [] {
   std::array<bool, 256> bytes{};
   for (int c = 0x21; c <= 0x7e; ++c) bytes[static_cast<std::size_t>(c)] = c != ':';
@@ -27,8 +23,7 @@ inline constexpr auto field_name_bytes = [] {
 }();
 inline bool is_name_byte(char c) { return field_name_bytes[static_cast<unsigned char>(c)]; }
 
-// The top bit of each byte of `word` (eight bytes as loaded from memory)
-// that is `c`, and no other bit: exact, as no byte carries into the next.
+// The top bit of each byte of `word` that is `c`, and no other bit: exact, as no byte carries into the next.
 constexpr std::uint64_t bytes_that_are(std::uint64_t word, char c) {
   constexpr std::uint64_t low_bits = 0x7f7f7f7f7f7f7f7fu;
   const std::uint64_t x = word ^ (0x0101010101010101u * static_cast<unsigned char>(c));

@@ -9,9 +9,7 @@
 
 namespace cabinet2mbox {
 
-// Whether `text` holds a byte of 0x80 or above: eight bytes a turn, for
-// bytes that no read's index covers. The last turn, and a text shorter than
-// a turn, take words that overlap the turn before.
+// For text the line index does not cover: eight bytes a turn, the last word overlapping the one before.
 inline bool holds_8bit(std::string_view text) {
   constexpr std::uint64_t high_bits = 0x8080808080808080u;
   const char* const p = text.data();
@@ -30,8 +28,7 @@ inline bool holds_8bit(std::string_view text) {
   return (any & high_bits) != 0;
 }
 
-// Where the first byte of 0x80 or above in `text` is, or text.size(): eight
-// bytes a turn, the rest one by one.
+// Where the first byte of 0x80 or above is, or text.size().
 inline std::size_t first_8bit(std::string_view text) {
   constexpr std::uint64_t high_bits = 0x8080808080808080u;
   std::size_t i = 0;

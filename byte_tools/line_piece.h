@@ -5,9 +5,7 @@
 
 namespace cabinet2mbox {
 
-// The longest piece of a line, its line end included: what the reader's line
-// buffer takes of a line that crosses a refill, and what the export block
-// reads of a line.
+// Line end included: the most of a line the reader's line buffer, or the export block, takes at a time.
 inline constexpr std::size_t max_piece_size = 2047;
 
 }  // namespace cabinet2mbox

@@ -8,14 +8,12 @@
 
 namespace cabinet2mbox {
 
-// Not constexpr: a cased_name that calls it is no constant, and does not build.
+// Not constexpr, so that a cased_name written with an upper-case letter does not build.
 void name_letters_must_be_lower_case();
 
-// A name as the program writes it, a literal in lower case, with bit 5 of
-// each of its letters beside it, both made when the program is built.
-// Setting a letter's bit 5 in a byte of text turns the upper-case letter
-// into the lower-case one and keeps that one; no other byte becomes a
-// letter so, and only letters get the bit.
+// A lower-case name written in the program, and where its letters are, both made at build time. Exact
+// for every byte: bit 5 is set in the text only where the name has a letter, and only that letter's two
+// cases then equal it.
 class cased_name {
 public:
   static constexpr std::size_t max_size = 32;
@@ -41,8 +39,7 @@ private:
   char letters_[max_size] = {};  // 0x20 where bytes_ holds a letter, else 0
 };
 
-// Whether `text` is `name`, its letters in any case. Words of eight, four
-// or two bytes, the last word of a name overlapping the one before it.
+// Whether `text` is `name`, its letters in any case; a word at a time, the last overlapping the one before.
 inline bool is_name(std::string_view text, const cased_name& name) {
   const std::size_t n = text.size();
   if (n != name.size()) return false;
@@ -64,7 +61,6 @@ inline bool is_name(std::string_view text, const cased_name& name) {
   return n == 0 || (text[0] | name.letters()[0]) == name.bytes()[0];
 }
 
-// Whether `text` starts with `name`, its letters in any case.
 inline bool starts_with_name(std::string_view text, const cased_name& name) {
   return text.size() >= name.size() && is_name(text.substr(0, name.size()), name);
 }

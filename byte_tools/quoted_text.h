@@ -8,14 +8,12 @@
 
 namespace cabinet2mbox {
 
-// The index just after the character that a '\' at text[i] quotes.
+// The index after the character that the '\' at text[i] quotes.
 inline std::size_t after_quoted_pair(std::string_view text, std::size_t i) {
   return i + 1 < text.size() ? i + 1 + char_size(text, i + 1) : text.size();
 }
 
-// The index just after the '"' that closes the quoted string opened at
-// text[open] ('\' quoting the next character), or the end of the text when
-// it is never closed.
+// The index after the '"' that closes the quoted string opened at text[open], or text.size().
 inline std::size_t quoted_string_end(std::string_view text, std::size_t open) {
   std::size_t i = open + 1;
   while (i < text.size()) {
@@ -25,9 +23,7 @@ inline std::size_t quoted_string_end(std::string_view text, std::size_t open) {
   return text.size();
 }
 
-// The index just after the ')' that closes the comment whose '(' is at
-// `open` (nested comments inside it, '\' quoting the next character), or
-// npos when the value ends first.
+// The index after the ')' that closes the comment opened at text[open], nested ones included, or npos.
 inline std::size_t comment_end(std::string_view text, std::size_t open) {
   std::size_t depth = 0;
   std::size_t i = open;
@@ -47,7 +43,7 @@ inline std::size_t comment_end(std::string_view text, std::size_t open) {
   return std::string_view::npos;
 }
 
-// The same, where a comment that is never closed runs to the end of the value.
+// The same, but a comment that is never closed runs to the end of the text.
 inline std::size_t comment_or_rest_end(std::string_view text, std::size_t open) {
   const std::size_t end = comment_end(text, open);
   return end == std::string_view::npos ? text.size() : end;

@@ -13,9 +13,8 @@
 
 namespace cabinet2mbox {
 
-// Each scan X below has a twin X_portable that gives the same answer eight
-// bytes a turn on any target. Where the build has SSE2 (vector_scans), X is
-// an SSE2 kernel; elsewhere it is the twin itself.
+// Each scan X has a twin X_portable that gives the same answer eight bytes a turn on any target. With
+// SSE2, X is a vector kernel; without, it is the twin itself.
 inline constexpr bool vector_scans = CABINET2MBOX_SSE2 != 0;
 
 // The bytes index_block() looks at.
@@ -27,17 +26,15 @@ inline constexpr std::uint64_t byte_ones = 0x0101010101010101u;
 inline constexpr std::uint64_t top_bits = 0x8080808080808080u;
 inline constexpr std::uint64_t low_bits = 0x7f7f7f7f7f7f7f7fu;
 
-// The word of eight bytes at `at`.
 inline std::uint64_t word_at(const char* at) {
   std::uint64_t word;
   std::memcpy(&word, at, sizeof word);
   return word;
 }
 
-// The top bit of each of a word's bytes, set where the byte is a line feed.
-// A byte of the word ^ ~'\n' is 0xff there; less 0x7f, only 0x80 keeps its
-// top bit. Where no byte is 0x80 or above, no byte borrows from the next;
-// otherwise the top bits are taken off first and put back.
+// The top bit of each byte that is a line feed: xor ~'\n' makes it 0xff, the one byte that keeps its top
+// bit less 0x7f. Exact, as every byte is 0x80 or more then and none borrows (8-bit bytes have their top
+// bits taken off first, and are left out after).
 template <bool seven_bit>
 std::uint64_t line_feed_top_bits(std::uint64_t word) {
   constexpr std::uint64_t not_line_feeds = ~(byte_ones * '\n');
@@ -48,13 +45,10 @@ std::uint64_t line_feed_top_bits(std::uint64_t word) {
   }
 }
 
-// The line feeds of a block, as index_block() gives them. Most words hold
-// none, and those only test.
+// The line feeds of a block, as index_block() gives them; a word without one costs only its test.
 template <bool seven_bit>
 std::uint64_t line_feed_bits(const char* block) {
-  // A word whose bytes hold only their top bits, times this, has byte i's
-  // top bit at bit 56 + i: every partial product lands on a bit of its own,
-  // so nothing carries.
+  // Times a word of top bits only, it puts byte i's top bit at bit 56 + i: exact, as no two partial products meet.
   constexpr std::uint64_t gather_top_bits = 0x0002040810204081u;
   std::uint64_t lf = 0;
   for (std::size_t i = 0; i < 8; ++i) {
@@ -66,9 +60,7 @@ std::uint64_t line_feed_bits(const char* block) {
 
 }  // namespace detail
 
-// The line feeds of the index_block_size bytes at `block` into `lf` (bit i
-// set where block[i] is one), and a mark that is not 0 where the block holds
-// a byte of 0x80 or above: eight bytes a turn, no byte taken alone.
+// Sets bit i of `lf` where block[i] is a line feed; returns non-zero if the block holds a byte of 0x80 or above.
 inline std::uint16_t index_block_portable(const char* block, std::uint64_t& lf) {
   if (!holds_8bit({block, index_block_size})) {
     lf = detail::line_feed_bits<true>(block);
@@ -115,10 +107,8 @@ inline std::size_t name_byte_run_from(const char* b, std::size_t n, std::size_t 
 
 }  // namespace detail
 
-// How many bytes of a field name (is_name_byte) b[0, n) starts with: eight
-// bytes a turn, each tested in its own byte of a word: the high bit of each
-// byte that a name cannot hold (one of 0x80 and up, below 0x21, 0x7f, or
-// ':') is set, and the lowest such byte ends the run. Only b[0, n) is read.
+// How many field name bytes (is_name_byte) b[0, n) starts with, eight a turn: the top bit of each byte a
+// name cannot hold is set, and the first such byte ends the run.
 inline std::size_t name_byte_run_portable(const char* b, std::size_t n) { return detail::name_byte_run_from(b, n, 0); }
 
 // The same, sixteen bytes a turn, the last fifteen or fewer as the portable one takes them.
@@ -140,9 +130,7 @@ inline std::size_t name_byte_run(const char* b, std::size_t n) {
 #endif
 }
 
-// The bytes of `text` that are one of `marks`, from the last back: eight
-// bytes a turn, where a word's bytes lie in it from its low end up, the
-// first few bytes one by one.
+// Where `text` holds one of `marks`, from the last back: eight bytes a turn, the first few one by one.
 template <char... marks>
 class backward_marks_portable {
 public:

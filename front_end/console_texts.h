@@ -46,8 +46,7 @@ inline constexpr std::string_view summary_suffix =
 inline constexpr std::string_view press_enter_text =
     "Enter \x83L\x81[\x82\xf0\x89\x9f\x82\xb7\x82\xc6\x8fI\x97\xb9\x82\xb5\x82\xdc\x82\xb7\x81" "B\n";
 
-// The report of a message the input ended inside, after the summary line:
-// "nif.txt: ", unfinished_prefix, the number of messages the mailbox holds,
+// After the summary when the input ended inside a message: "nif.txt: ", this, the mailbox's message count,
 // unfinished_suffix: "最後のメールが区切り線の前で終わっています（from.txt には N 通あります）"
 // (the last mail ends before its separator line; from.txt holds N mails).
 inline constexpr std::string_view unfinished_prefix =
@@ -57,9 +56,8 @@ inline constexpr std::string_view unfinished_prefix =
 // " 通あります）" and a line feed.
 inline constexpr std::string_view unfinished_suffix = " \x92\xca\x82\xa0\x82\xe8\x82\xdc\x82\xb7\x81j\n";
 
-// The report of sent mail passed over, after the summary line: "nif.txt: ",
-// sent_mail_prefix, the number of lines that opened a sent message,
-// sent_mail_suffix: "送信メールが N 通ありましたが、変換していません（受信メールだけを変換します）"
+// After the summary when sent mail was passed over: "nif.txt: ", sent_mail_prefix, the count, sent_mail_suffix:
+// "送信メールが N 通ありましたが、変換していません（受信メールだけを変換します）"
 // (there were N sent mails, not converted; only received mail is converted).
 inline constexpr std::string_view sent_mail_prefix = "\x91\x97\x90M\x83\x81\x81[\x83\x8b\x82\xaa ";
 inline constexpr std::string_view sent_mail_suffix =
@@ -80,9 +78,8 @@ inline constexpr std::string_view resave_advice =
     "\x82\xc5\x95\xb6\x8e\x9a\x83R\x81[\x83h ANSI \x82\xf0\x91I\x82\xf1\x82\xc5\x95\xdb\x91\xb6\x82\xb7\x82\xe9\x82\xa9\x81" "A"
     "Nifty Manager \x82\xa9\x82\xe7\x8f\x91\x82\xab\x8fo\x82\xb5\x92\xbc\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\n";
 
-// The text for an error number: the program's own for the causes an open or
-// a write usually meets, so that every platform prints the same, else the C
-// library's.
+// The text for an error number: the program's own for the common ones, so that every platform prints the
+// same, else the C library's.
 std::string_view error_text(int error);
 
 }  // namespace cabinet2mbox

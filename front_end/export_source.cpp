@@ -9,9 +9,8 @@
 namespace cabinet2mbox {
 
 namespace {
-// Whether, among the whole lines of `start` up to a 0x1A (where the export
-// ends), the marker line in UTF-8 comes before any marker line in Shift_JIS:
-// the lines the converter reads before its first message, by its rules.
+// Whether, among the whole lines of `start` before a 0x1A, the marker line in UTF-8 comes before any in
+// Shift_JIS, the lines read as the converter reads them.
 bool utf8_marker_first(std::string_view start) {
   start = start.substr(0, start.find('\x1a'));
   for (std::size_t lf = start.find('\n'); lf != std::string_view::npos; lf = start.find('\n')) {
@@ -32,8 +31,7 @@ saved_again_as saved_again_of(std::string_view start) {
 }
 }  // namespace
 
-// A pipe may give the bytes a few at a time: read until there are enough,
-// the input ends or a read fails.
+// A pipe may give the bytes a few at a time: reads until there are enough, the input ends or a read fails.
 export_source::export_source(byte_source& file) : file_(file), ahead_(new char[read_ahead_size]) {
   while (ahead_used_ < read_ahead_size) {
     const io_result got = file_.read_some(ahead_.get() + ahead_used_, read_ahead_size - ahead_used_);
@@ -47,9 +45,8 @@ export_source::export_source(byte_source& file) : file_(file), ahead_(new char[r
   saved_again_ = saved_again_of(std::string_view(ahead_.get(), ahead_used_));
 }
 
-// The bytes read ahead come first, followed in the same call by as much as
-// one read of the file gives; the error of a failed read ahead comes after
-// them, in a call of its own.
+// The bytes read ahead first, topped up in the same call by one read of the file; an error met while
+// reading ahead comes after them, in a call of its own.
 io_result export_source::read_some(char* buffer, std::size_t capacity) {
   if (ahead_next_ == ahead_used_) {
     if (ahead_error_ != 0) {

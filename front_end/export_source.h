@@ -8,16 +8,12 @@
 
 namespace cabinet2mbox {
 
-// What the export's first bytes show of a text editor that saved it again in
-// another encoding: a byte order mark for UTF-8 or UTF-16, or the marker line
-// written in UTF-8 before any marker line in Shift_JIS (UTF-8 without a byte
-// order mark, as Notepad saves by default). A Shift_JIS export shows neither.
+// The encoding a text editor saved the export in again, as its first bytes show: a byte order mark, or
+// the marker line in UTF-8 before any in Shift_JIS (Notepad's default UTF-8 has no byte order mark).
 enum class saved_again_as { none, utf8, utf16 };
 
-// Reads the first read_ahead_size bytes of `file` at construction (fewer
-// when it ends first, or a read fails), and hands them on to the first reads,
-// then reads `file` itself: the reader gets every byte the file gives, in
-// order, a failed read included, and the file is opened and read once.
+// `file` with its first read_ahead_size bytes read at construction and handed on first: the converter
+// still gets every byte, and a failed read, in order, from the one open file.
 class export_source final : public byte_source {
 public:
   static constexpr std::size_t read_ahead_size = std::size_t{1} << 16;

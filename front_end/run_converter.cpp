@@ -30,9 +30,8 @@ public:
     err_.flush();
   }
 
-  // A line of the program's own on standard error, "name: " and texts,
-  // after what standard output holds so far, so that on a terminal the
-  // lines come in the order they were made.
+  // "name: " and texts on standard error, after standard output is written out, so that on a terminal
+  // the lines come in the order they were made.
   void tell(std::string_view name, std::initializer_list<std::string_view> texts) {
     out_.flush();
     err_.write_text(name);
@@ -43,11 +42,8 @@ public:
 
   void print(std::string_view text) { out_.write_text(text); }
 
-  // Writes out standard output and returns the exit status: the run's, or 1
-  // when a console write failed. A failure on standard output is reported
-  // on standard error; one on standard error cannot be, and standard error
-  // is only written with a report of the run's own. A console
-  // window that would close with the program is held open until Enter.
+  // Writes out standard output and returns the run's exit status, or 1 when a console write failed (one on
+  // standard output is reported on standard error). A console window that would close waits for Enter.
   int finish(int status) {
     const bool hold = platform::console_closes_with_program();
     if (hold) print(press_enter_text);
@@ -77,9 +73,8 @@ std::string_view decimal(std::int64_t count, char (&digits)[24]) {
   return std::string_view(digits, static_cast<std::size_t>(printed.ptr - digits));
 }
 
-// Converts the export into the mailbox and reports the outcome on the
-// console; returns the run's exit status. The mailbox is complete and
-// closed before the summary is printed.
+// Converts the export and reports the outcome; returns the exit status. The mailbox is closed before the
+// summary is printed.
 int convert(console& con) {
   const platform::open_result in = platform::open_input(input_name.data());
   if (in.error != 0) return fail_to_open(con, input_name, in.error);
@@ -119,9 +114,8 @@ int convert(console& con) {
   if (result.sent_mail_count > 0) {
     con.tell(input_name, {sent_mail_prefix, decimal(result.sent_mail_count, digits), sent_mail_suffix});
   }
-  // No message found, but the marker line in UTF-8 past the bytes read
-  // ahead: the export was saved again as UTF-8 without a byte order mark,
-  // and the run did not convert it.
+  // No message, but the marker line in UTF-8 past the bytes read ahead: an export saved again as UTF-8
+  // without a byte order mark, which the run did not convert.
   if (result.message_count == 0 && result.utf8_marker_seen) {
     con.tell(input_name, {utf8_name, resave_advice});
     return 1;
@@ -132,8 +126,8 @@ int convert(console& con) {
 }  // namespace
 
 int run_converter() {
-  // Without its standard streams held open, a file the program opens could
-  // take one's place and receive its texts: nothing is opened or written.
+  // Unless the standard streams are held open, a file the program opens could take a closed one's place
+  // and get its texts: then nothing is opened or written.
   if (platform::prepare_console() != 0) return 1;
   console con;
   return con.finish(convert(con));

@@ -29,8 +29,7 @@ constexpr auto bare_address_bytes = [] {
   return bytes;
 }();
 
-// Gathers an address without its surrounding spaces, tabs and CRs; more than
-// 254 bytes between them make it too long.
+// Gathers an address without the white space around it; more than 254 bytes are too long.
 class address_builder {
 public:
   explicit address_builder(address_room& room) : room_(room) {}
@@ -49,7 +48,7 @@ public:
     room_[size_++] = c;
   }
 
-  // The same as put() for each byte; taken as it lies where `text` holds no line feed.
+  // As put() for each byte; text without a line feed is taken where it lies, not copied.
   void put_all(std::string_view text) {
     if (size_ == 0 && text.find('\n') == npos) {
       while (!text.empty() && is_address_space(text.front())) text.remove_prefix(1);
@@ -81,10 +80,8 @@ private:
   bool too_long_ = false;
 };
 
-// The address of the common value " <local@domain>": spaces and tabs, then
-// an address between '<' and '>' of address bytes without ':' (so with no
-// "mailto:" and no source route in it), whatever follows. False for any
-// other value, which the full reading takes.
+// The shortcut for the common value " <local@domain>"; false for any other, which the full reading takes.
+// Exact: without ':' there is no "mailto:" and no source route, and nothing after the '>' counts.
 bool read_bare_address(std::string_view value, mail_address& out) {
   std::size_t i = 0;
   while (i < value.size() && is_space_or_tab(value[i])) ++i;
@@ -132,10 +129,8 @@ mail_address address_of(std::string_view value, address_room& room) {
 
 mail_address address_of_in_full(std::string_view value, address_room& room) {
   address_builder builder(room);
-  // The first mailbox ends at a ',' outside quoted strings and comments; a
-  // '<' there opens its address. None of the bytes looked for here is a
-  // second byte of a Shift_JIS character: only in quoted strings and
-  // comments, where '\' quotes, are characters read whole.
+  // The first mailbox ends at a ',' outside quoted strings and comments, and a '<' there opens its
+  // address. None of these bytes is ever a second Shift_JIS byte: only quoted text is read by character.
   std::size_t i = 0;
   while (i < value.size() && value[i] != ',' && value[i] != '<') {
     if (value[i] == '"') {

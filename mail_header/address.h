@@ -5,8 +5,6 @@
 
 namespace cabinet2mbox {
 
-// An address as a field's value gives it. Values are read unfolded: a line
-// feed in them (before a continuation line) is passed over.
 enum class address_kind {
   none,   // no address that counts
   empty,  // nothing, or a name of the mail system itself: "<>", "<MAILER-DAEMON>"
@@ -20,24 +18,16 @@ struct mail_address {
 // Room for an address that has to be gathered byte by byte.
 using address_room = char[254];
 
-// The address of a Return-Path:, Sender: or From: value, read as mail
-// readers read it. Outside quoted strings ("...", '\' quoting the next
-// character), which are display names, and outside comments: a '<' opens the
-// address, up to the next '>' (of nested brackets, the innermost holds it,
-// and a leading "mailto:" is dropped); a ',' ends the first mailbox, whose
-// text without comments is the address when it holds no '<'. Shift_JIS
-// characters are read whole, so that none of their second bytes is taken
-// for '\' or '@'. The address is without surrounding spaces, tabs and CRs,
-// and without a source route.
+// The address of a Return-Path:, Sender: or From: value, folds included, read as mail readers read it
+// (docs/mailbox.md): quoted display names and comments passed over, the innermost <...>, else the first
+// mailbox; without the white space around it, a leading "mailto:" or a source route.
 mail_address address_of(std::string_view value, address_room& room);
-// The same, read in full for every form: what address_of() must equal on
-// every input (it reads the common bare "<address>" at once).
+// The same without the shortcut for a bare "<address>": address_of() must give the same on every input.
 mail_address address_of_in_full(std::string_view value, address_room& room);
 
 // The bytes an address may hold: printable ASCII other than " < > ( ) , ; \.
 bool is_address_byte(char c);
-// Whether `text` counts as an address: 1 to 254 such bytes, with an '@'
-// that is neither the first nor the last.
+// 3 to 254 address bytes, with an '@' that is neither the first nor the last.
 bool is_address(std::string_view text);
 
 }  // namespace cabinet2mbox

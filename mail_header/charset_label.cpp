@@ -1,4 +1,4 @@
-// charset_label: reading a header's Content-Type and Content-Transfer-Encoding, and writing the header again with a true Shift_JIS label.
+// charset_label: reading a header's Content-Type and Content-Transfer-Encoding, and relabelling it for Shift_JIS.
 #include "mail_header/charset_label.h"
 
 #include "byte_tools/byte_classes.h"
@@ -12,8 +12,7 @@ namespace cabinet2mbox {
 
 namespace {
 
-// The bytes a MIME token is made of: printable ASCII other than the
-// specials ()<>@,;:\"/[]?= and every byte of 0x80 and up (a Shift_JIS
+// A MIME token's bytes: printable ASCII but the specials, and every byte of 0x80 and up (a Shift_JIS
 // character is read whole, so its second byte never ends a token).
 constexpr auto token_bytes = [] {
   std::array<bool, 256> bytes{};
@@ -23,7 +22,7 @@ constexpr auto token_bytes = [] {
 }();
 inline bool is_token_byte(char c) { return token_bytes[static_cast<unsigned char>(c)]; }
 
-// The index after the spaces, folds and comments that start at v[i].
+// The index after the white space, folds and comments at v[i].
 std::size_t after_space(std::string_view v, std::size_t i) {
   while (i < v.size()) {
     if (is_value_space(v[i])) {
@@ -37,7 +36,7 @@ std::size_t after_space(std::string_view v, std::size_t i) {
   return i;
 }
 
-// The index after the token that starts at v[i] (i itself when none does).
+// The index after the token at v[i] (i itself when there is none).
 std::size_t token_end(std::string_view v, std::size_t i) {
   while (i < v.size() && is_token_byte(v[i])) {
     // An ASCII byte is a character of its own; only a byte of 0x80 and up may lead two.
@@ -73,11 +72,8 @@ std::size_t ascii_token_end(std::string_view v, std::size_t i) {
   return i;
 }
 
-// Reads the common Content-Type value at once: spaces or tabs, "text/", an
-// ASCII subtype, ';', spaces or tabs, "charset=" and an ASCII token of at
-// least one byte, which ends the value or is followed by an ASCII byte (what
-// follows the first charset changes nothing). False for any other value,
-// which the full reading takes.
+// The shortcut for the common value " text/SUBTYPE; charset=TOKEN", ASCII only; false for any other,
+// which the full reading takes. Exact, as nothing after the first charset changes the label.
 bool read_common_content_type(std::string_view v, std::size_t offset, text_label& label) {
   std::size_t i = 0;
   while (i < v.size() && is_space_or_tab(v[i])) ++i;
@@ -104,11 +100,8 @@ std::string_view content_type_value(std::string_view header, const field_place& 
   return header.substr(field.value, value_end(header, field) - field.value);
 }
 
-// Reads the type of the Content-Type value `v` and calls take(name,
-// value_begin, value_end) for each of its parameters, "name=value" after a
-// ';' (a quoted value with its quotes), until take() returns false; anything
-// else between them is passed over, quoted strings and comments whole.
-// Returns where the type and subtype lie ({} when no type is readable).
+// Reads the type of Content-Type value `v` and calls take(name, name_begin, value_begin, value_end) for each
+// "; name=value" parameter (quotes kept) until it returns false; returns the type ({} when unreadable).
 struct media_type {
   std::string_view type;
   std::string_view subtype;
@@ -158,16 +151,13 @@ std::string_view unquoted(std::string_view value) {
   return value;
 }
 
-// Reads a Content-Type value into `label`: its type, and its first charset
-// parameter, "charset=" or RFC 2231's "charset*=" (whose value starts with
-// the charset, then "'language'").
+// Reads a Content-Type value into `label`: its type, and its first "charset=" or RFC 2231 "charset*=".
 void read_content_type(std::string_view header, text_label& label, bool in_full) {
   const std::size_t offset = label.fields.content_type.value;
   const std::string_view v = content_type_value(header, label.fields.content_type);
   if (!in_full && read_common_content_type(v, offset, label)) return;
   label.charset_begin = label.charset_end = offset + v.size();
-  // With no charset, one is appended: a value that ends with ';' (white
-  // space after it or not) has its parameter's ';' already.
+  // With no charset, one is appended; a value that ends with ';' has its ';' already.
   std::size_t last = v.size();
   while (last > 0 && is_value_space(v[last - 1])) --last;
   label.new_charset = last == 0 || v[last - 1] != ';' ? "; charset=Shift_JIS"

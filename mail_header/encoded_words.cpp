@@ -1,4 +1,4 @@
-// encoded_words: Shift_JIS text written as runs of encoded words, fields folded to their line bounds, and the Date field.
+// encoded_words: Shift_JIS text as runs of encoded words, fields folded to their line lengths, and the Date field.
 #include "mail_header/encoded_words.h"
 
 #include "byte_tools/byte_classes.h"
@@ -22,22 +22,19 @@ constexpr std::size_t word_frame = encoded_word_start.size() + encoded_word_end.
 static_assert(word_frame + word_bytes_max / 3 * 4 <= encoded_word_max);
 static_assert(1 + word_frame + word_bytes_max / 3 * 4 <= folded_line_max);
 
-
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && is_space_or_tab(text.front())) text.remove_prefix(1);
   while (!text.empty() && is_space_or_tab(text.back())) text.remove_suffix(1);
   return text;
 }
 
-// The bytes a word can hold after `column` characters of its line: as many
-// whole base64 quanta as the line's rest allows, up to word_bytes_max.
+// The text bytes a word after `column` characters can hold: whole base64 quanta, up to word_bytes_max.
 std::size_t word_room(std::size_t column) {
   const std::size_t room = std::min(encoded_word_max, folded_line_max - std::min(column, folded_line_max));
   return room < word_frame ? 0 : std::min(word_bytes_max, (room - word_frame) / 4 * 3);
 }
 
-// The text of a run, character by character; in a quoted string a '\'
-// and the character it quotes give that character alone.
+// A run's text a character at a time; in a quoted string, a '\' and what it quotes give that alone.
 class run_text {
 public:
   run_text(std::string_view text, bool quoted) : text_(text), quoted_(quoted) {}
@@ -110,8 +107,7 @@ std::size_t put_words(run_text text, std::size_t column, header_out& out) {
   return column;
 }
 
-// A field's lines as they are written: the column of the line, folds put
-// before white space where a line would pass 78 characters.
+// Writes a field's lines, folding before white space where a line would pass 78 characters.
 class field_writer {
 public:
   field_writer(std::string_view name, header_out& out) : out_(out) {
@@ -119,7 +115,7 @@ public:
     put_text(":");
   }
 
-  // White space and text written as they are, folded before white space where needed.
+  // White space and text as they are, folded where needed.
   void put_text(std::string_view space, std::string_view text) {
     do {
       // A token: its white space, then the characters up to the next white space.
@@ -135,8 +131,7 @@ public:
   }
   void put_text(std::string_view text) { put_text({}, text); }
 
-  // White space and then a run of encoded words of `text`; the fold goes
-  // before the white space when not even a word of its first character fits after it.
+  // White space, then encoded words of `text`; folded before the space when not even a first word fits.
   void put_words(std::string_view space, run_text text) {
     if (text.done()) return;
     const std::size_t first_word = word_frame + (text.next().size() + 2) / 3 * 4;
@@ -153,8 +148,7 @@ private:
     column_ = 0;
   }
 
-  // White space and a word after it: folded before the white space when
-  // the line would pass 78; a word too long for any line is cut by a fold and a space.
+  // White space and a word, folded before the space past 78; a word too long for any line is cut by a fold.
   void put_token(std::string_view space, std::string_view word) {
     if (!space.empty() && column_ + space.size() + word.size() > folded_line_max) fold();
     put(space);
@@ -171,7 +165,6 @@ private:
     column_ += word.size();
   }
 
-  // Puts a piece of the field; an empty one is not put.
   void put(std::string_view piece) {
     if (!piece.empty()) out_.put(piece);
   }
@@ -180,8 +173,8 @@ private:
   std::size_t column_ = 0;
 };
 
-// The index of the first of `stops` in `text` from `from` on, outside quoted
-// strings, comments and (unless '<' is among the stops) angle brackets; or its end.
+// The first of `stops` in `text` from `from` on outside quoted strings, comments and (unless '<' is a stop)
+// angle brackets, or text.size().
 std::size_t find_outside(std::string_view text, std::size_t from, std::string_view stops) {
   std::size_t i = from;
   while (i < text.size()) {
@@ -212,13 +205,12 @@ void put_name(field_writer& field, std::string_view space, std::string_view name
   }
 }
 
-// The text of `text` and of `tail`, which follows it directly.
+// `text` and the `tail` right after it, as one view.
 std::string_view with_tail(std::string_view text, std::string_view tail) {
   return std::string_view(text.data(), text.size() + tail.size());
 }
 
-// Writes a mailbox that has no '<', with the white space before it: its
-// comments that hold 8-bit bytes as encoded words in their parentheses, the rest as it is.
+// Writes a mailbox without '<' and the white space before it: comments with 8-bit bytes as encoded words.
 void put_bare_mailbox(field_writer& field, std::string_view space, std::string_view mailbox, std::string_view tail) {
   std::size_t i = 0;
   while (i < mailbox.size()) {
@@ -240,8 +232,7 @@ void put_bare_mailbox(field_writer& field, std::string_view space, std::string_v
   field.put_text(space, with_tail(mailbox.substr(i), tail));
 }
 
-// Writes one mailbox of the value, with the white space before it and the
-// text after it up to the next mailbox (white space and ','), which follows it directly.
+// Writes one mailbox with the white space before it and the `tail` after it (white space and ',').
 void put_mailbox(field_writer& field, std::string_view space, std::string_view mailbox, std::string_view tail) {
   const std::size_t angle = find_outside(mailbox, 0, "<");
   if (angle == mailbox.size()) {
@@ -298,8 +289,7 @@ void write_mailbox_field(std::string_view name, std::string_view value, header_o
   while (i < value.size()) {
     const std::size_t comma = find_outside(value, i, ",");
     const std::size_t next = comma == value.size() ? comma : comma + 1;
-    // The mailbox without the white space around it; the white space goes
-    // as it is, the first mailbox's being the space after the field's ':'.
+    // The mailbox without the white space around it, which goes as it is (one space for the first).
     std::size_t begin = i;
     while (begin < comma && is_space_or_tab(value[begin])) ++begin;
     std::size_t end = comma;

@@ -1,4 +1,4 @@
-// export_block: the labels of the export's header block lines, and the date and address in their values.
+// export_block: the labels of the export's header block lines, and the dates and addresses in their values.
 #include "mail_header/export_block.h"
 
 #include "byte_tools/byte_classes.h"
@@ -44,8 +44,7 @@ constexpr std::size_t max_label_size = 8;
 // Whether a full-width colon starts at q.
 bool full_width_colon_at(const char* q, const char* end) { return end - q >= 2 && q[0] == '\x81' && q[1] == '\x46'; }
 
-// The value after the spaces, tabs and colon that follow a label ending at
-// p; false when no colon follows.
+// The value after the spaces, tabs and colon that follow a label ending at p; false without a colon.
 bool value_after_label(const char* p, const char* end, std::string_view& value) {
   while (p < end && is_space_or_tab(*p)) ++p;
   if (p < end && *p == ':') {
@@ -59,7 +58,6 @@ bool value_after_label(const char* p, const char* end, std::string_view& value) 
   return true;
 }
 
-// The label's kind, of a label as the line gives it.
 block_label kind_of(std::string_view label) {
   if (is_one_of(label, date_labels) || is_name(label, "date")) return block_label::date;
   if (is_one_of(label, sender_labels) || is_name(label, "from")) return block_label::sender;
@@ -69,8 +67,7 @@ block_label kind_of(std::string_view label) {
   return block_label::other;
 }
 
-// The bytes of a label of at most eight bytes as one word, the first byte
-// where a copy of them into a zeroed word puts it.
+// A label of up to eight bytes as the word that copying it into a zeroed word makes.
 constexpr std::uint64_t word_of(std::string_view label) {
   std::uint64_t word = 0;
   for (std::size_t i = 0; i < label.size(); ++i) {
@@ -80,7 +77,7 @@ constexpr std::uint64_t word_of(std::string_view label) {
   return word;
 }
 
-// The first `size` bytes of a word loaded from memory, as a mask.
+// A mask of the first `size` bytes of a word loaded from memory.
 constexpr std::uint64_t first_bytes(std::size_t size) {
   if (size >= 8) return ~std::uint64_t{0};
   if (size == 0) return 0;
@@ -88,8 +85,7 @@ constexpr std::uint64_t first_bytes(std::size_t size) {
                                                     : ~std::uint64_t{0} << (64 - 8 * size);
 }
 
-// The bytes that may end a label: ':', a space, a tab, and the first byte
-// of a full-width colon.
+// The bytes that may end a label: ':', a space, a tab, and a full-width colon's first byte.
 constexpr auto label_end_bytes = [] {
   std::array<bool, 256> bytes{};
   for (const char c : {':', ' ', '\t', '\x81'}) bytes[static_cast<unsigned char>(c)] = true;
@@ -103,8 +99,7 @@ labeled_value block_label_of_char_by_char(std::string_view line) {
   const char* const end = p + line.size();
   while (p < end && is_space_or_tab(*p)) ++p;
   const char* const start = p;
-  // Only a label of at most max_label_size bytes can be one of those read,
-  // so a line is looked at no further than that.
+  // No label read is longer than max_label_size, so the line is read no further.
   while (p < end && *p != ':' && !is_space_or_tab(*p) && !full_width_colon_at(p, end)) {
     p += char_size({p, static_cast<std::size_t>(end - p)}, 0);
     if (p - start > static_cast<std::ptrdiff_t>(max_label_size)) return {block_label::other, {}};
@@ -130,10 +125,8 @@ labeled_value block_label_of(std::string_view line) {
   }
   std::uint64_t word;
   std::memcpy(&word, first, sizeof word);
-  // No label read holds ':', a space, a tab or 0x81. So the line's label is
-  // one of them when its first bytes are that label and the byte after them
-  // ends a label: a walk a character at a time stops there too, and never
-  // before. Of the labels' sizes, one at most can so match.
+  // Exact: no label read holds ':', a space, a tab or 0x81, so where the first bytes are such a label and
+  // the next byte may end one, a walk a character at a time stops there too; at most one size so matches.
   const auto try_size = [&](std::size_t size) { return size < room && label_end_bytes[static_cast<unsigned char>(first[size])]; };
   block_label kind = block_label::other;
   std::size_t size = 0;
@@ -229,9 +222,8 @@ std::optional<std::int64_t> block_date_at(std::string_view text, std::size_t at)
   return instant;
 }
 
-// The first date in a value: its year starts at a digit that follows none.
-// None of a date's bytes is a second byte of a Shift_JIS character, so the
-// value is looked through byte by byte.
+// The first date in a value, its year at a digit after none; byte by byte, as no byte of a date is ever a
+// second Shift_JIS byte.
 std::optional<std::int64_t> block_date(std::string_view value) {
   for (std::size_t i = 0; i < value.size(); ++i) {
     if (!is_digit(value[i]) || (i > 0 && is_digit(value[i - 1]))) continue;
@@ -240,8 +232,7 @@ std::optional<std::int64_t> block_date(std::string_view value) {
   return std::nullopt;
 }
 
-// The first address in a value: between '<' and '>', else a word of address
-// bytes, Shift_JIS characters parting words.
+// The first address in a value: between '<' and '>', else a word of address bytes.
 std::string_view block_address(std::string_view value) {
   for (std::size_t open = value.find('<'); open != std::string_view::npos; open = value.find('<', open + 1)) {
     const std::size_t close = value.find('>', open + 1);

@@ -13,9 +13,8 @@ namespace cabinet2mbox {
 // The longest field name.
 inline constexpr std::size_t max_field_name_size = 998;
 
-// The number of name bytes that b[0, n) starts with, counted up to one past
-// the longest name (a count over max_field_name_size is no name), one byte
-// at a time: what name_bytes_size() must equal on every input.
+// How many name bytes b[0, n) starts with, counted to one past the longest name, a byte at a time:
+// name_bytes_size() must give the same on every input.
 inline std::size_t name_bytes_size_byte_by_byte(const char* b, std::size_t n) {
   const std::size_t limit = n < max_field_name_size + 1 ? n : max_field_name_size + 1;
   std::size_t i = 0;
@@ -28,7 +27,7 @@ inline std::size_t name_bytes_size(const char* b, std::size_t n) {
   return name_byte_run(b, n < max_field_name_size + 1 ? n : max_field_name_size + 1);
 }
 
-// What a line of a header is, as far as the bytes read of it show.
+// What a header line is, as far as its bytes so far show.
 enum class line_form : unsigned char {
   undecided,     // its bytes so far begin a field line, or nothing was read
   field,         // a field line: a name, optional spaces or tabs, then ':'
@@ -102,9 +101,7 @@ private:
   std::size_t name_size_ = 0;
 };
 
-// The fields a header is read for: those its From_ line is made from,
-// those that say what its text is (charset_label.h), and those the export's
-// block gives a header that lacks them.
+// The fields the program reads: for the From_ line, for the charset label, and those the export block adds.
 enum class field_name {
   return_path,
   sender,
@@ -120,8 +117,7 @@ enum class field_name {
   other
 };
 
-// Which of them a field's name is, in any case. Inlined where the header
-// hold opens a field, once a field line: a call there costs more than it.
+// Which of them a field's name is, in any case.
 [[gnu::always_inline]] inline field_name field_name_of(std::string_view name) {
   switch (name.size()) {
     case 2:

@@ -12,8 +12,7 @@ namespace cabinet2mbox {
 inline constexpr std::string_view from_line_start = "From ";
 // The sender of a From_ line when the header gives none, or gives a bounce.
 inline constexpr std::string_view placeholder_sender = "MAILER-DAEMON";
-// Opens a message in the mailbox whose mail header gives neither a sender
-// nor a date: the placeholders that mail programs expect then.
+// The From_ line of a message that gives neither a sender nor a date, as mail programs expect it.
 inline constexpr std::string_view placeholder_from_line = "From MAILER-DAEMON Thu Jan  1 00:00:00 1970 +0000\n";
 static_assert(placeholder_from_line.starts_with(from_line_start) &&
               placeholder_from_line.substr(from_line_start.size()).starts_with(placeholder_sender));
@@ -31,9 +30,8 @@ int days_in_month(int year, int month);
 // for any year from 0 on.
 std::int64_t days_from_civil(int year, int month, int day);
 
-// "From <sender> Www Mmm dd hh:mm:ss yyyy +0000\n", the time in UTC (from 0,
-// the start of 1970). Returns the size written into `out`. `sender` has at
-// most 254 bytes.
+// "From <sender> Www Mmm dd hh:mm:ss yyyy +0000\n" for `seconds` since 1970 UTC and a sender of at most
+// 254 bytes; returns its size.
 std::size_t format_from_line(std::string_view sender, std::int64_t seconds, char (&out)[from_line_capacity]);
 
 }  // namespace cabinet2mbox

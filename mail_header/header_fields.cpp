@@ -41,9 +41,8 @@ std::size_t header_fields::from_line(const export_block& block, char (&out)[from
   const auto& from = first_[static_cast<int>(field_name::from)];
   const auto& date = first_[static_cast<int>(field_name::date)];
 
-  // A Return-Path: of "<>" or "<MAILER-DAEMON>" is a bounce: no other field
-  // is looked at. An empty or unusable address in the others, or a
-  // Return-Path: with nothing in it, yields nothing, like a missing field.
+  // A Return-Path: of "<>" or "<MAILER-DAEMON>" is a bounce, and no other field is read. An unusable
+  // address, or a Return-Path: with nothing in it, counts as a missing field.
   address_room room;
   mail_address address{address_kind::none, {}, false};
   if (return_path) address = address_of(*return_path, room);

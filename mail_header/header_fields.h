@@ -13,19 +13,14 @@ namespace cabinet2mbox {
 
 class export_block;
 
+// The fields of a mail header that its From_ line is made from.
 class header_fields {
 public:
-  // Takes a field's value, as the header holds it (a line end before each
-  // continuation line). Only the first of each name counts; of the
-  // Received: fields, the first that gives a date.
+  // Takes a field's value, folds included. The first of each name counts; of Received:, the first with a date.
   void add(field_name name, std::string_view value);
 
-  // "From <sender> <date> +0000\n". The sender: the address of the first
-  // Return-Path: (a bounce, "<>" or "<MAILER-DAEMON>", gives MAILER-DAEMON
-  // and ends the search), else of the first Sender:, else of the first
-  // From:, else the export block's sender, else MAILER-DAEMON. The date: the
-  // delivery date of the first Received: that gives one, else the first
-  // Date:, else the export block's date, else the start of 1970.
+  // "From <sender> <date> +0000\n" (docs/mailbox.md). The sender: Return-Path: (a bounce gives MAILER-DAEMON),
+  // Sender:, From:, the block, MAILER-DAEMON. The date: Received:, Date:, the block, the start of 1970.
   std::size_t from_line(const export_block& block, char (&out)[from_line_capacity]) const;
   // The same without an export block.
   std::size_t from_line(char (&out)[from_line_capacity]) const;

@@ -15,9 +15,7 @@ namespace cabinet2mbox {
 
 namespace {
 
-// White space (folds too) and commas part the words of a date; a '(' opens
-// a comment, which parts them too. None of these is a second byte of a
-// Shift_JIS character.
+// White space, folds, commas and comments part the words of a date; none is ever a second Shift_JIS byte.
 enum class date_byte : unsigned char { word, separator, comment };
 constexpr auto date_bytes = [] {
   std::array<date_byte, 256> bytes{};
@@ -30,15 +28,14 @@ constexpr auto date_bytes = [] {
 date_byte kind_of(char c) { return date_bytes[static_cast<unsigned char>(c)]; }
 bool is_date_separator(char c) { return kind_of(c) == date_byte::separator; }
 
-// The first words of a date, as views into its value. Only the first few matter.
+// The first few words of a date, as views into its value.
 struct date_words {
   static constexpr std::size_t max_words = 7;
   static constexpr std::size_t max_size = 10;  // as long as the longest word of a date, "hh:mm:ssPM"
   std::string_view words[max_words];
   std::size_t count = 0;
 
-  // The i-th word; empty when there is none, or when it is longer than any
-  // word of a date, which matches nothing either.
+  // The i-th word; empty when there is none, or when it is too long to be a word of a date.
   std::string_view word(std::size_t i) const { return i < count ? words[i] : std::string_view(); }
 };
 
@@ -98,10 +95,8 @@ int offset_of(char sign, int hours, int minutes) {
   return sign == '-' ? -offset : offset;
 }
 
-// "GMT", "UTC" or "UT" directly followed by a sign and an offset: one or two
-// hour digits, then optionally two minute digits, with or without a ':'
-// before them (three digits are one hour digit and two minute digits).
-// Nothing when the word is not so written.
+// The offset of "GMT", "UTC" or "UT" directly followed by a sign, one or two hour digits and optionally two
+// minute digits, a ':' before them or not ("UTC+530" is 5:30).
 std::optional<int> named_offset(std::string_view word) {
   const std::size_t sign = word.find_first_of("+-");
   if (sign == std::string_view::npos) return std::nullopt;
@@ -183,11 +178,8 @@ const char* after_separators(const char* p, const char* end) {
   return p;
 }
 
-// The layout nearly every mail uses, read by position: "Www, d Mmm yyyy
-// hh:mm:ss +hhmm" (the day name optional, the day of one or two digits),
-// then the end or a separator. False for anything else, which the word by
-// word reading takes. On a typical export it saves about 0.3 instructions
-// per byte of the whole conversion over the word by word reading alone.
+// The shortcut for the layout nearly every mail uses, read by position: "Www, d Mmm yyyy hh:mm:ss +hhmm",
+// the day name optional. False for anything else, which the word by word reading takes.
 bool read_common_date(std::string_view value, date_parts& out) {
   const char* p = value.data();
   const char* const end = p + value.size();
@@ -203,7 +195,7 @@ bool read_common_date(std::string_view value, date_parts& out) {
     p += 3;
     if (!skip_separators()) return false;
   }
-  // "d Mmm yyyy hh:mm:ss +hhmm": at most 26 bytes.
+  // "d Mmm yyyy hh:mm:ss +hhmm": 25 or 26 bytes.
   if (end - p < 25) return false;
   int day = is_digit(p[0]) ? p[0] - '0' : -1;
   if (day < 0) return false;
@@ -284,17 +276,10 @@ std::optional<std::int64_t> parse_mail_date(std::string_view value) {
 }
 
 std::size_t received_date_start_scanned(std::string_view value) {
-  // Depths are counted from the start of the value, one more at each '(',
-  // one less at each ')', whether or not it closes a comment: a comment
-  // opened at one depth closes where the depth next comes back to it. So a
-  // ';' lies outside comments when its depth is the lowest so far (no
-  // comment is open around it), or when the depth never goes below its own
-  // after it (none that is open closes). The last ';' of the first kind is
-  // settled; the candidates are the later ones of the second kind that may
-  // still be so, their depths rising: a ';' ends those at its own depth or
-  // deeper, a ')' those deeper than the depth it leaves. Past
-  // max_candidates the oldest is forgotten: only a value with that many
-  // comments, each holding a ';', open around its last ';' loses its date so.
+  // The depth counts every '(' up and every ')' down. A ';' is outside comments when its depth is the lowest
+  // so far (the last such is `settled`), or when the depth never falls below its own after it (the
+  // `candidates`, while that may still hold). Past max_candidates the oldest is forgotten: only a value
+  // with that many comments, each holding a ';', open around its last ';' loses its date.
   struct candidate {
     std::size_t at;
     std::ptrdiff_t depth;
@@ -336,13 +321,9 @@ std::size_t received_date_start_scanned(std::string_view value) {
 }
 
 std::size_t received_date_start(std::string_view value) {
-  // The date follows the last ';' of nearly every value, near its end: that
-  // ';' is outside comments when no '\\' quotes it or follows it and the
-  // text after it closes no comment that it did not open (';', '(' and ')'
-  // are never second bytes of Shift_JIS characters). Else the whole value
-  // is scanned. The value is looked at from its end back to that ';': of
-  // the text after it, every part at its end holds no more '(' than ')'
-  // beyond what the whole holds, or some ')' closes a comment opened before.
+  // The shortcut: the date follows the last ';' of nearly every value, which is outside comments when no
+  // '\\' quotes it or comes after it and no ')' after it closes a '(' before it (none of ';', '(', ')' and '\\'
+  // is ever a second Shift_JIS byte). Looked at from the end back; else the whole value is scanned.
   std::ptrdiff_t depth = 0;    // '(' less ')' from i to the end
   std::ptrdiff_t deepest = 0;  // the most that depth was
   backward_marks<';', '(', ')', '\\'> marks(value);

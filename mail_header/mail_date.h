@@ -8,21 +8,17 @@
 
 namespace cabinet2mbox {
 
-// The instant, in seconds since 1970-01-01 00:00:00 UTC, of a date such as
-// "Sat, 5 Apr 2003 10:23:45 +0900 (JST)"; nothing when the value is not such a
-// date or lies outside 1970 to 9999.
+// Seconds since 1970 UTC of a date such as "Sat, 5 Apr 2003 10:23:45 +0900 (JST)"; nothing when the value
+// is no such date or lies outside 1970 to 9999.
 std::optional<std::int64_t> parse_mail_date(std::string_view value);
-// The same, word by word for every form: what parse_mail_date() must equal
-// on every input (it reads the common layout by position).
+// The same without the shortcut for the common layout: parse_mail_date() must give the same on every input.
 std::optional<std::int64_t> parse_mail_date_word_by_word(std::string_view value);
 
-// The date of a Received: value, after its last ';' outside comments (a '('
-// that is never closed opens none there; '\' quotes the next character
-// everywhere); nothing when it holds no such ';' or no date after it.
+// The date after the last ';' outside comments of a Received: value ('\' quotes everywhere; a '(' never
+// closed opens no comment).
 std::optional<std::int64_t> parse_received_date(std::string_view value);
-// Where that date starts: just after that ';', or npos. The last ';' of the
-// value is checked first; what received_date_start_scanned(), which scans
-// the whole value, gives is what it must equal on every input.
+// Where that date starts, just after that ';', or npos. The shortcut looks back from the value's end;
+// received_date_start_scanned() reads the whole value and must give the same on every input.
 std::size_t received_date_start(std::string_view value);
 std::size_t received_date_start_scanned(std::string_view value);
 

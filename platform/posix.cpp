@@ -24,9 +24,8 @@ io_result write_to(int handle, const char* data, std::size_t size) {
   return result_of(::write(handle, data, size < max_transfer ? size : max_transfer));
 }
 
-// Whether the user's locale (LC_ALL, LC_CTYPE, LANG) has UTF-8 for its
-// character set. The program's own locale is put back to "C" at once: the
-// console's encoding is the one thing it takes from the environment.
+// Whether the user's locale (LC_ALL, LC_CTYPE, LANG) is UTF-8; the program's own locale goes back to "C"
+// at once, as the console's encoding is the one thing it takes from the environment.
 bool locale_is_utf8() {
   if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
   const char* codeset = ::nl_langinfo(CODESET);
@@ -50,9 +49,8 @@ bool is_utf8_terminal(int handle) {
   return utf8;
 }
 
-// A standard stream, written and never closed. A terminal whose locale is
-// UTF-8 gets the Shift_JIS texts as UTF-8, so that they read right; a file,
-// a pipe or another terminal gets the bytes unchanged.
+// A standard stream, never closed: a terminal whose locale is UTF-8 gets the Shift_JIS texts as UTF-8,
+// anything else the bytes unchanged.
 class console_stream final : public byte_sink {
 public:
   explicit console_stream(int handle) : handle_(handle), utf8_(is_utf8_terminal(handle)) {}
@@ -132,10 +130,8 @@ open_result create_output(const char* name, int input_handle) {
   return {fd, 0};
 }
 
-// A closed standard stream is held by the null device opened for reading
-// only: that is, the lowest free descriptor, its own, since those below it
-// are open by then. Writing to it fails with EBADF as writing to a closed
-// descriptor does.
+// A closed standard stream gets the null device, opened read-only on the lowest free descriptor, which is
+// its own as those below are open by then; a write to it fails with EBADF, as to a closed one.
 int prepare_console() {
   for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
     if (::fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;

@@ -38,10 +38,8 @@ io_result result_of(int moved) {
   return {static_cast<std::size_t>(moved), 0};
 }
 
-// Through WriteFile itself, not the C runtime's _write: on a disk that
-// fills up, Wine's _write drops the count of what it wrote in part and fails
-// with EINVAL and no system error, where WriteFile returns that count and then
-// fails with ERROR_DISK_FULL. The handles are binary, so _write adds nothing.
+// Through WriteFile, not _write, whose failure on a full disk under Wine loses the count written and gives
+// EINVAL (docs/contributing.md, Windows). The handles are binary, so _write would add nothing.
 io_result write_to(int handle, const char* data, std::size_t size) {
   const auto os_handle = reinterpret_cast<HANDLE>(::_get_osfhandle(handle));
   if (os_handle == INVALID_HANDLE_VALUE) return {0, EBADF};
@@ -64,10 +62,8 @@ HANDLE console_of(int handle) {
   return os_handle;
 }
 
-// A standard stream, written and never closed. A console window gets the
-// text as UTF-16 through WriteConsoleW, so that the Shift_JIS texts read
-// right whatever the console's code page; a file or a pipe gets the bytes
-// unchanged.
+// A standard stream, never closed: a console window gets the Shift_JIS texts as UTF-16 through
+// WriteConsoleW, whatever its code page; a file or a pipe gets the bytes unchanged.
 class console_stream final : public byte_sink {
 public:
   explicit console_stream(int handle) : handle_(handle), window_(console_of(handle)) {}
@@ -107,10 +103,8 @@ bool is_directory(const char* name) {
   return ::_stat64(name, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFDIR;
 }
 
-// Windows refuses to open a directory as a file with "access denied"; the
-// program reports it as POSIX does. The C runtime's table of handles is the
-// process's own, so running out of it is EMFILE, though Wine's runtime says
-// ENFILE.
+// A directory is reported as POSIX does, not as Windows' "access denied"; running out of the C runtime's
+// handles, the process's own, is EMFILE, though Wine's runtime says ENFILE.
 int open_error(const char* name, errno_t error) {
   if (error == EACCES && is_directory(name)) return EISDIR;
   if (error == ENFILE) return EMFILE;
@@ -129,8 +123,7 @@ bool same_file(int first, int second) {
          a.nFileIndexLow == b.nFileIndexLow;
 }
 
-// Lets a call on a console stream that the process was started without fail
-// with an error number instead of ending the program.
+// Lets a call on a standard stream the process was started without fail with an error number, not end it.
 void ignore_invalid_parameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned int, std::uintptr_t) {}
 }  // namespace
 
@@ -229,10 +222,8 @@ open_result create_output(const char* name, int input_handle) {
   return {handle, 0};
 }
 
-// The C runtime's text mode would put a CR before every LF that the program
-// has already written as CR LF. The C runtime holds the standard streams'
-// places itself: it marks one that the process was started without as open
-// on no handle, so no file takes its number, and a write to it fails.
+// Binary mode, as text mode would put a CR before the LF of each CR LF. The C runtime itself keeps a
+// stream the process was started without from being taken by a file: a write to it fails.
 int prepare_console() {
   ::_set_invalid_parameter_handler(ignore_invalid_parameter);
   ::_setmode(::_fileno(stdout), _O_BINARY);

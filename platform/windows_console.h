@@ -14,10 +14,8 @@ struct console_facts {
   bool error_is_console;
 };
 
-// Whether the console window closes when the program ends, its texts unread:
-// the window was opened for this program alone, as a double-click in
-// Explorer opens one, and every standard stream is that window. Started from
-// a command prompt or a script, or with a stream redirected, it stays.
+// Whether the console window closes with the program, its texts unread: it was opened for this program
+// alone, as a double-click in Explorer opens one, and every standard stream is that window.
 bool closes_with_program(const console_facts& facts);
 
 struct decode_result {
@@ -29,9 +27,7 @@ struct decode_result {
 // byte that ends one piece is held and joined with the first byte of the next.
 class shift_jis_decoder {
 public:
-  // The room that decode needs for a piece of `size` bytes: each byte makes
-  // at most one unit, and a held lead byte with an invalid trail byte may
-  // make two.
+  // The room decode needs for `size` bytes: a unit a byte at most, one more for a lead byte kept from before.
   static constexpr std::size_t room_for(std::size_t size) { return size + 1; }
 
   // Decodes `bytes` into `out`, which has room for `room` units.

@@ -3,9 +3,8 @@
 
 namespace cabinet2mbox::platform {
 
-// A full disk (ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL) is ENOSPC, a handle
-// that is no open one EBADF, a closed pipe EPIPE, refused access EACCES, a
-// lack of memory ENOMEM, a bad argument EINVAL, anything else EIO.
+// A full disk is ENOSPC, a bad handle EBADF, a closed pipe EPIPE, refused access EACCES, a lack of memory
+// ENOMEM, a bad argument EINVAL, anything else EIO.
 int system_error_number(unsigned long error);
 
 }  // namespace cabinet2mbox::platform
