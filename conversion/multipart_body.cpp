@@ -100,9 +100,9 @@ void multipart_body::release_part_header(bool as_it_is) {
   if (!hold_part) part_hold_.clear();
 }
 
-void multipart_body::write_part_header(bool make_label_true) {
+void multipart_body::write_part_header(bool correct_label) {
   header_lines out(writer_, part_hold_.needs_quoting());
-  if (make_label_true) {
+  if (correct_label) {
     write_true_label(part_hold_.whole_lines(), label_, true, out, label_scope::body_part);
   } else {
     out.put(part_hold_.whole_lines());
