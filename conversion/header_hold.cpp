@@ -109,6 +109,7 @@ std::size_t header_hold::take_lines(const indexed_view& bytes) {
   // Lines are checked where they lie and copied in runs, at least up to
   // where a field closes (its value is read where it is held).
   const std::size_t base = size_;
+  std::size_t room = capacity_ - counted_;
   std::size_t copied = 0;
   const auto copy_to = [&](std::size_t to) {
     if (to <= copied) return;
@@ -117,7 +118,6 @@ std::size_t header_hold::take_lines(const indexed_view& bytes) {
     std::memcpy(buffer_.get() + base + copied, b + copied, end - copied);
     copied = end;
   };
-  std::size_t room = capacity_ - counted_;
   std::size_t lines = 0;
   std::size_t at = 0;
   auto line_feeds = bytes.line_feeds();
@@ -127,7 +127,9 @@ std::size_t header_hold::take_lines(const indexed_view& bytes) {
     field_line_scan scan;
     const std::size_t colon = at + scan.read(b + at, n - at);
     const line_form form = scan.form();
-    if (!belongs(form, base + at > 0)) break;  // no line is held in part: base is whole lines
+    // A continuation line follows a line held, before these (no line is
+    // held in part: all base bytes are whole lines) or among them.
+    if (!belongs(form, base + at > 0)) break;
     const std::size_t lf = line_feeds.next();
     // A line that is not whole or ends with a bare LF is left to take(); so
     // is one that would pass the room (its CR LF counts as one byte).

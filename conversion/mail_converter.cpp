@@ -134,7 +134,7 @@ std::size_t mail_converter::take_head(const indexed_view& bytes) {
   const std::size_t n = bytes.size();
   auto line_feeds = bytes.line_feeds();
   std::size_t at = 0;
-  // The states follow one another in this order only.
+  // From these states the machine only moves on, in this order.
   while (state_ == converter_state::seek_message) {
     const std::size_t lf = line_feeds.next();
     if (lf == n) return at;  // the rest of the line is not read yet
