@@ -190,15 +190,15 @@ resave_advice='で保存し直されています。メモ帳で開き「名前�
 # An export saved again by a text editor with a byte order mark is refused before from.txt is touched: an existing
 # one keeps its bytes, a missing one is not created. Each row: the case, the mark, the encoding, the name the
 # report gives it.
-while read -r name mark encoding encoding_name; do
-  new_case "$name"
+# refused_untouched ENCODING_NAME: the case's nif.txt is refused as saved again in that encoding, with a from.txt
+# beside it (kept byte for byte) and without one (none is created).
+refused_untouched() {
   for mailbox in existing missing; do
     rm -f "$dir/run/from.txt"
-    { printf "$mark"; iconv -f CP932 -t "$encoding" "$example_in"; } >"$dir/run/nif.txt"
     [ "$mailbox" = missing ] || printf 'old mailbox\r\n' >"$dir/run/from.txt"
     run_program
     expect_status 1
-    sjis 'nif.txt: %s %s\r\n' "$encoding_name" "$resave_advice" >"$dir/expected-err"
+    sjis 'nif.txt: %s %s\r\n' "$1" "$resave_advice" >"$dir/expected-err"
     expect_bytes "stderr, from.txt $mailbox" "$dir/stderr" "$dir/expected-err"
     expect_bytes "stdout, from.txt $mailbox" "$dir/stdout" "$usage"
     if [ "$mailbox" = existing ]; then
@@ -207,6 +207,12 @@ while read -r name mark encoding encoding_name; do
       [ ! -e "$dir/run/from.txt" ] || fail "from.txt was created"
     fi
   done
+}
+
+while read -r name mark encoding encoding_name; do
+  new_case "$name"
+  { printf "$mark"; iconv -f CP932 -t "$encoding" "$example_in"; } >"$dir/run/nif.txt"
+  refused_untouched "$encoding_name"
   end_case
 done <<'ROWS'
 utf8_byte_order_mark \xef\xbb\xbf UTF-8 UTF-8
@@ -221,21 +227,8 @@ ROWS
 utf8_marker=$(printf '\xe5\x8f\x97\xe4\xbf\xa1\xe3\x83\xa1\xe3\x83\xbc\xe3\x83\xab')
 while IFS='|' read -r name edit; do
   new_case "$name"
-  for mailbox in existing missing; do
-    rm -f "$dir/run/from.txt"
-    iconv -f CP932 -t UTF-8 "$example_in" | sed "$edit" >"$dir/run/nif.txt"
-    [ "$mailbox" = missing ] || printf 'old mailbox\r\n' >"$dir/run/from.txt"
-    run_program
-    expect_status 1
-    sjis 'nif.txt: UTF-8 %s\r\n' "$resave_advice" >"$dir/expected-err"
-    expect_bytes "stderr, from.txt $mailbox" "$dir/stderr" "$dir/expected-err"
-    expect_bytes "stdout, from.txt $mailbox" "$dir/stdout" "$usage"
-    if [ "$mailbox" = existing ]; then
-      expect_text "untouched from.txt" "$dir/run/from.txt" 'old mailbox\r\n'
-    else
-      [ ! -e "$dir/run/from.txt" ] || fail "from.txt was created"
-    fi
-  done
+  iconv -f CP932 -t UTF-8 "$example_in" | sed "$edit" >"$dir/run/nif.txt"
+  refused_untouched UTF-8
   end_case
 done <<'ROWS'
 utf8_marker_line_at_the_start|1,3d
