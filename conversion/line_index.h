@@ -102,8 +102,12 @@ public:
   // The offset of the next line feed, or the view's size when there is none.
   std::size_t next() {
     while (bits_ == 0) {
-      if (block_ >= last_) return size_;
-      bits_ = bits_of(++block_);
+      if (block_ + 1 >= last_) {
+        if (block_ >= last_) return size_;
+        bits_ = bits_of(++block_);
+      } else {
+        bits_ = index_->lf_bits(++block_);  // a block before the last lies in the view whole
+      }
       offset_ += line_index::block_size;
     }
     const std::size_t at = offset_ + static_cast<std::size_t>(std::countr_zero(bits_));

@@ -49,7 +49,7 @@ class mail_converter final : private text_start {
 public:
   explicit mail_converter(line_writer& mailbox, charset_labels labels = charset_labels::made_true,
                           const conversion_limits& limits = {})
-      : writer_(mailbox), held_(writer_, mailbox, limits.message_hold), labels_(labels), hold_(limits.header_hold),
+      : mailbox_(mailbox), writer_(mailbox), held_(writer_, mailbox, limits.message_hold), labels_(labels), hold_(limits.header_hold),
         parts_(writer_, held_, limits.header_hold) {}
 
   // Applies one line: what the state does with it, and the next state.
@@ -90,27 +90,21 @@ public:
     }
   }
 
-  // Takes whole lines at the start of the buffered bytes that step() would
-  // take one by one, where the state can take them in one go, and returns
-  // their size: while a message is copied, the run of lines the mailbox gets
-  // unchanged; from outside a message to the end of its header, every line
-  // that lies whole in the bytes.
+  // Takes the whole lines at the start of the buffered bytes, each as step()
+  // would take it, and returns their size; where the state can, several in
+  // one go (take_in_one_go()). Like the pass, it stops at a failed write.
   std::size_t take_buffered(const indexed_view& bytes) {
-    switch (state_) {
-      case converter_state::copy_body: {
-        if (!writer_.line_done()) return 0;
-        const std::size_t run = parts_.following() ? parts_.run_size(bytes) : plain_run_size(bytes);
-        if (run > 0) copy_run(bytes, run);
-        return run;
-      }
-      case converter_state::seek_message:
-      case converter_state::skip_header:
-      case converter_state::hold_header:
-        return take_head(bytes);
-      case converter_state::held_blank:
-        return 0;
+    const char* const b = bytes.data();
+    const std::size_t n = bytes.size();
+    std::size_t at = 0;
+    while (mailbox_.error() == 0) {
+      at += take_in_one_go(bytes.from(at));
+      const std::size_t lf = bytes.line_feeds(at).next();
+      if (lf == n) return at;  // the rest of the line is not read yet
+      step(whole_line(b + at, b + lf));
+      at = lf + 1;
     }
-    return 0;
+    return at;
   }
 
   // At the end of the input: writes a header still held, a message held
@@ -139,6 +133,29 @@ public:
 
 private:
   enum class header_end { blank_line, other_line, too_long, input_end };
+
+  // Takes whole lines at the start of `bytes` that step() would take one by
+  // one, where the state can take them in one go, and returns their size:
+  // while a message is copied, the run of lines the mailbox gets unchanged;
+  // from outside a message to the end of its header, every line that lies
+  // whole in the bytes.
+  std::size_t take_in_one_go(const indexed_view& bytes) {
+    switch (state_) {
+      case converter_state::copy_body: {
+        if (!writer_.line_done()) return 0;
+        const std::size_t run = parts_.following() ? parts_.run_size(bytes) : plain_run_size(bytes);
+        if (run > 0) copy_run(bytes, run);
+        return run;
+      }
+      case converter_state::seek_message:
+      case converter_state::skip_header:
+      case converter_state::hold_header:
+        return take_head(bytes);
+      case converter_state::held_blank:
+        return 0;
+    }
+    return 0;
+  }
 
   // What step() does with each line in the states up to a message's text:
   // outside a message, where the marker line opens one; in the export's
@@ -223,6 +240,7 @@ private:
     held_.write_run(bytes, run);
   }
 
+  const line_writer& mailbox_;  // for its error: the walk stops at a failed write
   quoting_writer writer_;
   held_text held_;  // the message, or one of its body parts, while its label is undecided
   charset_labels labels_;
