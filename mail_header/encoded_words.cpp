@@ -22,9 +22,14 @@ constexpr std::size_t word_frame = encoded_word_start.size() + encoded_word_end.
 static_assert(word_frame + word_bytes_max / 3 * 4 <= encoded_word_max);
 static_assert(1 + word_frame + word_bytes_max / 3 * 4 <= folded_line_max);
 
+// A control byte (below 0x20, tab aside): the made field writes a space for it, so that no CR reaches a header.
+constexpr bool is_control(char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; }
+// White space in a made field: a space, a tab, or a control byte.
+constexpr bool is_blank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
 std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && is_space_or_tab(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space_or_tab(text.back())) text.remove_suffix(1);
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -89,6 +94,7 @@ std::size_t put_words(run_text text, std::size_t column, header_out& out) {
     while (!text.done() && (size == 0 || size + text.next().size() <= room)) {
       const std::string_view c = text.next();
       std::memcpy(bytes + size, c.data(), c.size());
+      if (c.size() == 1 && is_control(c[0])) bytes[size] = ' ';
       size += c.size();
       text.take();
     }
@@ -120,11 +126,11 @@ public:
     do {
       // A token: its white space, then the characters up to the next white space.
       std::size_t end = 0;
-      while (end < text.size() && !is_space_or_tab(text[end])) ++end;
+      while (end < text.size() && !is_blank(text[end])) ++end;
       put_token(space, text.substr(0, end));
       text.remove_prefix(end);
       end = 0;
-      while (end < text.size() && is_space_or_tab(text[end])) ++end;
+      while (end < text.size() && is_blank(text[end])) ++end;
       space = text.substr(0, end);
       text.remove_prefix(end);
     } while (!text.empty() || !space.empty());
@@ -140,11 +146,11 @@ public:
     column_ = cabinet2mbox::put_words(text, column_ + space.size(), out_);
   }
 
-  void end() { put("\r\n"); }
+  void end() { out_.put("\r\n"); }
 
 private:
   void fold() {
-    put(line_fold);
+    out_.put(line_fold);
     column_ = 0;
   }
 
@@ -157,16 +163,24 @@ private:
       const std::size_t room = line_max - column_;
       put(word.substr(0, room));
       word.remove_prefix(room);
-      put(line_fold);
-      put(" ");
+      out_.put(line_fold);
+      out_.put(" ");
       column_ = 1;
     }
     put(word);
     column_ += word.size();
   }
 
+  // A piece of the value, each control byte in it written as a space.
   void put(std::string_view piece) {
-    if (!piece.empty()) out_.put(piece);
+    while (!piece.empty()) {
+      std::size_t end = 0;
+      while (end < piece.size() && !is_control(piece[end])) ++end;
+      if (end > 0) out_.put(piece.substr(0, end));
+      if (end == piece.size()) break;
+      out_.put(" ");
+      piece.remove_prefix(end + 1);
+    }
   }
 
   header_out& out_;
@@ -291,9 +305,9 @@ void write_mailbox_field(std::string_view name, std::string_view value, header_o
     const std::size_t next = comma == value.size() ? comma : comma + 1;
     // The mailbox without the white space around it, which goes as it is (one space for the first).
     std::size_t begin = i;
-    while (begin < comma && is_space_or_tab(value[begin])) ++begin;
+    while (begin < comma && is_blank(value[begin])) ++begin;
     std::size_t end = comma;
-    while (end > begin && is_space_or_tab(value[end - 1])) --end;
+    while (end > begin && is_blank(value[end - 1])) --end;
     const std::string_view space = i == 0 ? " " : value.substr(i, begin - i);
     const std::string_view tail = value.substr(end, next - end);
     if (begin < end) {

@@ -285,6 +285,40 @@ TEST(write_mailbox_field, folds_before_an_address_that_does_not_fit) {
   EXPECT_EQ(long_lines[2], ' ' + address.substr(line_max - 1));
 }
 
+// What the made fields never write: a control byte (a space stands for it),
+// raw 8-bit bytes in a comment or quoted string, a line past 998 in an
+// address list without white space, a cut word of a subject.
+TEST(made_fields, write_no_raw_control_or_8bit_byte_and_cut_nothing) {
+  const struct {
+    const char* name;
+    std::string_view field_name;  // Subject, or a mailbox field
+    std::string value;
+    std::string field;
+  } cases[] = {
+      {"cr_inside", "Subject", "a\rb", "Subject: a b\r\n"},
+      {"cr_of_cr_cr_lf_at_the_end", "Subject", "Trip report\r", "Subject: Trip report\r\n"},
+      {"nul_and_escape", "Subject", std::string("a\0b\x1b", 4) + "c", "Subject: a b c\r\n"},
+      {"tab_stays", "Subject", "a\tb", "Subject: a\tb\r\n"},
+      {"cr_in_encoded_words", "Subject", "\x89\xef\r\x8b""c", "Subject: =?Shift_JIS?B?ie8gi2M=?=\r\n"},
+      {"cr_in_a_mailbox", "From", "Taro\r<taro@example.jp>\r,\rb@example.jp", "From: Taro <taro@example.jp> , b@example.jp\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string field =
+        c.field_name == "Subject" ? text_field(c.field_name, c.value) : mailbox_field(c.field_name, c.value);
+    if (!c.field.empty()) {
+      EXPECT_EQ(field, c.field);
+    }
+    for (const char byte : field.substr(0, field.size() - 2)) {
+      EXPECT_TRUE(static_cast<unsigned char>(byte) < 0x80 && (byte >= 0x20 || byte == '\t' || byte == '\r' || byte == '\n'));
+    }
+    for (const std::string& line : lines_of(field)) {
+      EXPECT_LE(line.size(), line_max);
+      EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+    }
+  }
+}
+
 // The Date field, written with the From_ line's calendar; the expected
 // fields are Python's email.utils.format_datetime() of the same instants.
 TEST(write_date_field, writes_the_local_time_and_its_offset) {
