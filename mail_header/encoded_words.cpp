@@ -142,11 +142,15 @@ public:
     if (text.done()) return;
     const std::size_t first_word = word_frame + (text.next().size() + 2) / 3 * 4;
     if (!space.empty() && column_ + space.size() + first_word > folded_line_max) fold();
+    if (take_comma_fold(space, first_word)) space = " ";
     put(space);
     column_ = cabinet2mbox::put_words(text, column_ + space.size(), out_);
   }
 
   void end() { out_.put("\r\n"); }
+
+  // Lets the next piece fold before it without white space, as after the ',' between mailboxes.
+  void allow_comma_fold() { comma_fold_ = true; }
 
 private:
   void fold() {
@@ -154,9 +158,19 @@ private:
     column_ = 0;
   }
 
+  // Whether a piece of `size` bytes with no white space before it goes to a line of its own after a fold
+  // allowed there, the line passing 998 otherwise. The caller then writes the fold's space.
+  bool take_comma_fold(std::string_view space, std::size_t size) {
+    const bool taken = comma_fold_ && space.empty() && column_ + size > line_max;
+    comma_fold_ = false;
+    if (taken) fold();
+    return taken;
+  }
+
   // White space and a word, folded before the space past 78; a word too long for any line is cut by a fold.
   void put_token(std::string_view space, std::string_view word) {
     if (!space.empty() && column_ + space.size() + word.size() > folded_line_max) fold();
+    if (take_comma_fold(space, word.size())) space = " ";
     put(space);
     column_ += space.size();
     while (column_ + word.size() > line_max) {
@@ -185,6 +199,7 @@ private:
 
   header_out& out_;
   std::size_t column_ = 0;
+  bool comma_fold_ = false;
 };
 
 // The first of `stops` in `text` from `from` on outside quoted strings, comments and (unless '<' is a stop)
@@ -309,6 +324,7 @@ void write_mailbox_field(std::string_view name, std::string_view value, header_o
     std::size_t end = comma;
     while (end > begin && is_blank(value[end - 1])) --end;
     const std::string_view space = i == 0 ? " " : value.substr(i, begin - i);
+    if (space.empty()) field.allow_comma_fold();
     const std::string_view tail = value.substr(end, next - end);
     if (begin < end) {
       put_mailbox(field, space, value.substr(begin, end - begin), tail);

@@ -289,6 +289,14 @@ TEST(write_mailbox_field, folds_before_an_address_that_does_not_fit) {
 // raw 8-bit bytes in a comment or quoted string, a line past 998 in an
 // address list without white space, a cut word of a subject.
 TEST(made_fields, write_no_raw_control_or_8bit_byte_and_cut_nothing) {
+  std::string list;  // u0@example.jp,...,u79@example.jp: 80 addresses of 14 or 15 bytes and their ','
+  for (int i = 0; i < 80; ++i) {
+    if (i > 0) list += ',';
+    list += 'u';
+    list += std::to_string(i);
+    list += "@example.jp";
+  }
+  const std::size_t list_cut = list.find("u66@");  // "To: " and u0 to u65 with their ',': 998 bytes
   const struct {
     const char* name;
     std::string_view field_name;  // Subject, or a mailbox field
@@ -301,6 +309,8 @@ TEST(made_fields, write_no_raw_control_or_8bit_byte_and_cut_nothing) {
       {"tab_stays", "Subject", "a\tb", "Subject: a\tb\r\n"},
       {"cr_in_encoded_words", "Subject", "\x89\xef\r\x8b""c", "Subject: =?Shift_JIS?B?ie8gi2M=?=\r\n"},
       {"cr_in_a_mailbox", "From", "Taro\r<taro@example.jp>\r,\rb@example.jp", "From: Taro <taro@example.jp> , b@example.jp\r\n"},
+      {"list_without_spaces", "To", list,
+       "To: " + list.substr(0, list_cut) + "\r\n " + list.substr(list_cut) + "\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
