@@ -239,26 +239,52 @@ std::string_view with_tail(std::string_view text, std::string_view tail) {
   return std::string_view(text.data(), text.size() + tail.size());
 }
 
-// Writes a mailbox without '<' and the white space before it: comments with 8-bit bytes as encoded words.
-void put_bare_mailbox(field_writer& field, std::string_view space, std::string_view mailbox, std::string_view tail) {
+// The index of the '"' that closes the quoted string opened at text[open], or npos.
+std::size_t closing_quote(std::string_view text, std::size_t open) {
+  const std::size_t end = quoted_string_end(text, open);
+  std::size_t i = open + 1;
+  while (i < end) {
+    if (text[i] == '"') return i;
+    i = text[i] == '\\' ? after_quoted_pair(text, i) : i + char_size(text, i);
+  }
+  return std::string_view::npos;
+}
+
+// Writes mailbox text with the white space before it and the `tail` after it, angle brackets as they are:
+// a comment holding 8-bit bytes as encoded words inside its parentheses, a quoted string holding them as
+// encoded words without its quotes (RFC 2047 allows none inside quotes); all else as it is.
+void put_plain(field_writer& field, std::string_view space, std::string_view text, std::string_view tail) {
   std::size_t i = 0;
-  while (i < mailbox.size()) {
-    const std::size_t open = find_outside(mailbox, i, "(");
-    if (open == mailbox.size()) break;
-    const std::size_t close = comment_end(mailbox, open);
-    if (close == std::string_view::npos) break;
-    const std::string_view inner = mailbox.substr(open + 1, close - open - 2);
-    if (holds_8bit(inner)) {
-      field.put_text(space, mailbox.substr(i, open + 1 - i));
+  while (i < text.size()) {
+    const std::size_t open = find_outside(text, i, "(\"");
+    if (open == text.size()) break;
+    const bool comment = text[open] == '(';
+    std::size_t close = comment ? comment_end(text, open) : closing_quote(text, open);
+    const bool closed = close != std::string_view::npos;
+    // A comment or quoted string never closed runs to the end.
+    if (!closed) close = text.size();
+    const std::string_view inner = text.substr(open + 1, close - open - (comment && closed ? 2 : 1));
+    const std::size_t after = comment || !closed ? close : close + 1;
+    if (!holds_8bit(inner)) {
+      field.put_text(space, text.substr(i, after - i));
+    } else if (comment) {
+      field.put_text(space, text.substr(i, open + 1 - i));
       field.put_words({}, run_text(inner, false));
-      field.put_text(")");
+      if (closed) field.put_text(")");
     } else {
-      field.put_text(space, mailbox.substr(i, close - i));
+      // The white space before the quoted string goes before its words; an encoded word is set apart.
+      std::size_t before = open;
+      while (before > i && is_blank(text[before - 1])) --before;
+      if (before > i) field.put_text(space, text.substr(i, before - i));
+      std::string_view word_space = before > i ? text.substr(before, open - before) : space;
+      if (word_space.empty() && (before > i || open > 0)) word_space = " ";
+      field.put_words(word_space, run_text(inner, true));
+      if (after < text.size() && !is_blank(text[after])) field.put_text(" ");
     }
     space = {};
-    i = close;
+    i = after;
   }
-  field.put_text(space, with_tail(mailbox.substr(i), tail));
+  field.put_text(space, with_tail(text.substr(i), tail));
 }
 
 // Writes one mailbox with the white space before it and the `tail` after it (white space and ',').
@@ -279,17 +305,17 @@ void put_mailbox(field_writer& field, std::string_view space, std::string_view m
       put_name(field, space, mailbox);
       field.put_text(tail);
     } else {
-      put_bare_mailbox(field, space, mailbox, tail);
+      put_plain(field, space, mailbox, tail);
     }
     return;
   }
   const std::string_view name = trimmed(mailbox.substr(0, angle));
   if (name.empty() || !holds_8bit(name)) {
-    field.put_text(space, with_tail(mailbox, tail));
+    put_plain(field, space, mailbox, tail);
     return;
   }
   put_name(field, space, name);
-  field.put_text(" ", with_tail(mailbox.substr(angle), tail));
+  put_plain(field, " ", mailbox.substr(angle), tail);
 }
 
 }  // namespace

@@ -29,9 +29,9 @@ std::size_t write_encoded_words(std::string_view text, std::size_t column, heade
 void write_text_field(std::string_view name, std::string_view value, header_out& out);
 
 // Writes "Name: value" and CR LF for mailboxes such as "山田 太郎 <taro@example.jp>, hanako@example.ne.jp":
-// display names and comments that hold a byte of 0x80 or above become encoded words; addresses, the ','
-// between mailboxes and angle brackets stay as they are. A line that would pass 998 folds after a ',' with
-// no white space after it.
+// display names, comments and quoted strings that hold a byte of 0x80 or above become encoded words;
+// addresses, the ',' between mailboxes and angle brackets stay as they are. A line that would pass 998 folds
+// after a ',' with no white space after it.
 void write_mailbox_field(std::string_view name, std::string_view value, header_out& out);
 
 // Writes "Date: Sat, 05 Apr 2003 10:23:00 +0900" and CR LF for `seconds` since 1970 UTC, `offset` seconds

@@ -213,9 +213,15 @@ const std::vector<conversion_case>& cases() {
        from + "Subject: =?Shift_JIS?B?gqCCooKkgqaCqIKpgquCrYKvgrGCoIKigqSCpoKogqmCq4Ktgq8=?=\n"
               " =?Shift_JIS?B?grGCoIKigqSCpoKogqmCq4Ktgq+CsYKggqKCpIKmgqiCqYKrgq2Cr4Kx?=\n" + mime_fields + "\nbody\n\n",
        1},
-      // A CR inside a block value, and the one of a block line ending CR CR LF, become spaces.
+      // A CR inside a block value, and the one of a block line ending CR CR LF, become spaces; 会社 in a
+      // comment after the address becomes an encoded word.
       {"control bytes of the block are spaces in the made fields", marker + "\x8c\x8f\x96\xbc: a\rb\r\n\nbody\n\n" + sep,
        from + "Subject: a b\n" + mime_fields + "\nbody\n\n", 1},
+      {"a Shift_JIS comment after the sender's address is encoded",
+       marker + "\x8d\xb7\x8fo\x90l: <t@example.jp> (\x89\xef\x8e\xd0)\n\nbody\n\n" + sep,
+       "From t@example.jp Thu Jan  1 00:00:00 1970 +0000\nFrom: <t@example.jp> (=?Shift_JIS?B?ie+O0A==?=)\n" +
+           mime_fields + "\nbody\n\n",
+       1},
       {"a first line of a URL is body text", head + "http://www.example.jp/\ntext\n\n" + sep,
        made + "http://www.example.jp/\ntext\n\n", 1},
       {"a first line Re: and a subject is body text", head + "Re: \x89\xef\x8b" "c\x82\xcc\x8c\x8f\n" + honbun + "\n\n" + sep,

@@ -309,6 +309,17 @@ TEST(made_fields, write_no_raw_control_or_8bit_byte_and_cut_nothing) {
       {"tab_stays", "Subject", "a\tb", "Subject: a\tb\r\n"},
       {"cr_in_encoded_words", "Subject", "\x89\xef\r\x8b""c", "Subject: =?Shift_JIS?B?ie8gi2M=?=\r\n"},
       {"cr_in_a_mailbox", "From", "Taro\r<taro@example.jp>\r,\rb@example.jp", "From: Taro <taro@example.jp> , b@example.jp\r\n"},
+      // 会社 in a comment and in quotes after the address, and after an encoded name (山田).
+      {"comment_after_the_address", "From", "<t@example.jp> (\x89\xef\x8e\xd0)",
+       "From: <t@example.jp> (=?Shift_JIS?B?ie+O0A==?=)\r\n"},
+      {"quoted_after_the_address", "From", "<t@example.jp> \"\x89\xef\x8e\xd0\"",
+       "From: <t@example.jp> =?Shift_JIS?B?ie+O0A==?=\r\n"},
+      {"comment_after_an_encoded_name", "From", "\x8eR\x93""c <t@example.jp>(\x89\xef\x8e\xd0)",
+       "From: =?Shift_JIS?B?jlKTYw==?= <t@example.jp>(=?Shift_JIS?B?ie+O0A==?=)\r\n"},
+      {"quoted_set_apart", "From", "Taro <t@example.jp>\"\x89\xef\x8e\xd0\"x",
+       "From: Taro <t@example.jp> =?Shift_JIS?B?ie+O0A==?= x\r\n"},
+      {"ascii_comment_and_quotes_stay", "From", "<t@example.jp> (office) \"desk\"",
+       "From: <t@example.jp> (office) \"desk\"\r\n"},
       {"list_without_spaces", "To", list,
        "To: " + list.substr(0, list_cut) + "\r\n " + list.substr(list_cut) + "\r\n"},
   };
