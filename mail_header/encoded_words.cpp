@@ -33,6 +33,16 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+// Whether `text` holds a word, bytes without white space, too long for a continuation line of 998.
+bool holds_overlong_word(std::string_view text) {
+  std::size_t run = 0;
+  for (const char c : text) {
+    run = is_blank(c) ? 0 : run + 1;
+    if (1 + run > line_max) return true;
+  }
+  return false;
+}
+
 // The text bytes a word after `column` characters can hold: whole base64 quanta, up to word_bytes_max.
 std::size_t word_room(std::size_t column) {
   const std::size_t room = std::min(encoded_word_max, folded_line_max - std::min(column, folded_line_max));
@@ -328,7 +338,8 @@ void write_text_field(std::string_view name, std::string_view value, header_out&
   field_writer field(name, out);
   value = trimmed(value);
   if (!value.empty()) {
-    if (holds_8bit(value)) {
+    // A word too long for any line goes as encoded words too, never cut.
+    if (holds_8bit(value) || holds_overlong_word(value)) {
       field.put_words(" ", run_text(value, false));
     } else {
       field.put_text(" ", value);

@@ -24,8 +24,8 @@ inline constexpr std::string_view line_fold = "\r\n";
 std::size_t write_encoded_words(std::string_view text, std::size_t column, header_out& out);
 
 // Writes "Name: value" and CR LF for free text such as Subject: as encoded words when the value holds a
-// byte of 0x80 or above, else as it is, folded where a line would pass 78 characters. Here and below a
-// control byte (below 0x20, tab aside) is written as a space.
+// byte of 0x80 or above or a word too long for a line of 998, else as it is, folded where a line would pass
+// 78 characters. Here and below a control byte (below 0x20, tab aside) is written as a space.
 void write_text_field(std::string_view name, std::string_view value, header_out& out);
 
 // Writes "Name: value" and CR LF for mailboxes such as "山田 太郎 <taro@example.jp>, hanako@example.ne.jp":

@@ -166,15 +166,11 @@ TEST(write_text_field, writes_shift_jis_as_one_run_of_encoded_words) {
 TEST(write_text_field, folds_ascii_text_at_white_space) {
   EXPECT_EQ(text_field("Subject", "The minutes of the meeting on the twentieth, with the new office plan attached"),
             "Subject: The minutes of the meeting on the twentieth, with the new office plan\r\n attached\r\n");
-  // A run too long for any line is cut at 998 by a fold and a space.
-  const std::string run(1200, 'x');
-  const std::string field = text_field("Subject", run);
-  const std::vector<std::string> lines = lines_of(field);
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], "Subject:");
-  EXPECT_EQ(lines[1].size(), line_max);
-  EXPECT_EQ(lines[1], ' ' + run.substr(0, line_max - 1));
-  EXPECT_EQ(lines[2], ' ' + run.substr(line_max - 1));
+  // A run too long for any line is never cut: the whole value goes as encoded words.
+  const std::string value = "Log: " + std::string(1200, 'x') + " end";
+  const std::string field = text_field("Subject", value);
+  expect_well_folded(field);
+  expect_words_hold(field, value);
 }
 
 // The first word takes the rest of the line the caller's text leaves; every
@@ -297,6 +293,7 @@ TEST(made_fields, write_no_raw_control_or_8bit_byte_and_cut_nothing) {
     list += "@example.jp";
   }
   const std::size_t list_cut = list.find("u66@");  // "To: " and u0 to u65 with their ',': 998 bytes
+  const std::string long_word(line_max, 'x');
   const struct {
     const char* name;
     std::string_view field_name;  // Subject, or a mailbox field
@@ -322,6 +319,8 @@ TEST(made_fields, write_no_raw_control_or_8bit_byte_and_cut_nothing) {
        "From: <t@example.jp> (office) \"desk\"\r\n"},
       {"list_without_spaces", "To", list,
        "To: " + list.substr(0, list_cut) + "\r\n " + list.substr(list_cut) + "\r\n"},
+      {"word_of_998_as_encoded_words", "Subject", long_word, ""},
+      {"word_of_997_stays", "Subject", "a " + long_word.substr(1), "Subject: a\r\n " + long_word.substr(1) + "\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -338,6 +337,10 @@ TEST(made_fields, write_no_raw_control_or_8bit_byte_and_cut_nothing) {
       EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
     }
   }
+  // The word of 998 decodes whole.
+  const std::string field = text_field("Subject", long_word);
+  expect_well_folded(field);
+  expect_words_hold(field, long_word);
 }
 
 // The Date field, written with the From_ line's calendar; the expected
