@@ -176,8 +176,10 @@ private:
   void take_block_line(const line& l) {
     if (classify(l) == line_kind::blank) {
       state_ = converter_state::hold_header;
-    } else if (!l.continues) {
-      block_.take_line(l.view());  // read for the From_ line, not copied
+    } else if (l.continues) {
+      block_.take_more(l.view(), l.ends_line);
+    } else {
+      block_.take_line(l.view(), l.ends_line);  // read for the From_ line, not copied
     }
   }
   void take_header_line(const line& l) {

@@ -259,51 +259,114 @@ std::string_view block_address(std::string_view value) {
 
 }  // namespace
 
-void export_block::take_line(std::string_view first_piece) {
-  const labeled_value line = block_label_of(first_piece.substr(0, max_piece_size));
+void export_block::take_line(std::string_view text, bool ends) {
+  open_label_ = block_label::other;
+  const std::string_view read_bytes = text.substr(0, max_piece_size);
+  const labeled_value line = block_label_of(read_bytes);
+  bool kept = false;
   switch (line.label) {
     case block_label::date:
-      keep(dates_, line.value, true);
-      return;
+      kept = keep(dates_, line.value, true);
+      break;
     case block_label::sender:
-      keep(senders_, line.value, false);
-      return;
+      kept = keep(senders_, line.value, false);
+      break;
     case block_label::recipients:
-      recipients_.keep_first(line.value);
-      return;
+      kept = recipients_.keep_first(line.value);
+      break;
     case block_label::copies:
-      copies_.keep_first(line.value);
-      return;
+      kept = copies_.keep_first(line.value);
+      break;
     case block_label::subject:
-      subject_.keep_first(line.value);
-      return;
+      kept = subject_.keep_first(line.value);
+      break;
     case block_label::other:
       return;
   }
+  if (!kept) return;
+  open_label_ = line.label;
+  line_room_ = max_piece_size - read_bytes.size();
+  read_on(text.substr(read_bytes.size()), ends);
 }
 
-void export_block::first_value::keep_first(std::string_view value) {
-  if (found) return;
+void export_block::take_more(std::string_view piece, bool ends) {
+  if (open_label_ != block_label::other) read_on(piece, ends);
+}
+
+export_block::kept_value export_block::last_kept(block_label label) {
+  if (label == block_label::date || label == block_label::sender) {
+    kept_values& values = label == block_label::date ? dates_ : senders_;
+    const std::size_t last = values.count - 1;
+    return {values.text[last], values.sizes[last], &values.cut_in_word[last]};
+  }
+  first_value& first = label == block_label::recipients ? recipients_ : label == block_label::copies ? copies_ : subject_;
+  return {first.text, first.size, nullptr};
+}
+
+namespace {
+
+// Whether the last byte of `text`, which begins with a whole character, is a first byte that begins one:
+// after the last byte that is no first byte a character ends, and the first bytes from there pair up,
+// each taking the next as its second.
+bool ends_on_first_byte(std::string_view text) {
+  std::size_t run = 0;
+  while (run < text.size() && is_lead_byte(text[text.size() - 1 - run])) ++run;
+  return run % 2 == 1;
+}
+
+}  // namespace
+
+void export_block::read_on(std::string_view rest, bool ends) {
+  const kept_value value = last_kept(open_label_);
+  const std::size_t taken = rest.size() < line_room_ ? rest.size() : line_room_;
+  if (taken > 0) {
+    std::memcpy(value.text + value.size, rest.data(), taken);
+    value.size += taken;
+    line_room_ -= taken;
+    rest.remove_prefix(taken);
+  }
+  if (line_room_ == 0 && !rest.empty()) {
+    // The line goes on past the bytes read: a character they hold only the first byte of is left out,
+    // and a word they hold the start of is no date or address.
+    if (ends_on_first_byte({value.text, value.size}) && is_trail_byte(rest.front())) {
+      --value.size;
+    } else if (value.cut_in_word != nullptr) {
+      *value.cut_in_word = value.size > 0 && is_address_byte(value.text[value.size - 1]) && is_address_byte(rest.front());
+    }
+    open_label_ = block_label::other;
+  } else if (ends) {
+    open_label_ = block_label::other;
+  }
+}
+
+bool export_block::first_value::keep_first(std::string_view value) {
+  if (found) return false;
   found = true;
   size = value.size();
   if (size > 0) std::memcpy(text, value.data(), size);
+  return true;
 }
 
-void export_block::keep(kept_values& values, std::string_view value, bool is_date) {
-  if (values.found()) return;  // a line before gave it
+bool export_block::keep(kept_values& values, std::string_view value, bool is_date) {
+  if (values.found()) return false;  // a line before gave it
   if (values.count == kept_lines) {
     read(values, is_date);
-    if (values.found()) return;
+    if (values.found()) return false;
     values.count = 0;
     values.read = 0;
   }
   if (!value.empty()) std::memcpy(values.text[values.count], value.data(), value.size());
+  values.cut_in_word[values.count] = false;
   values.sizes[values.count++] = value.size();
+  return true;
 }
 
 void export_block::read(kept_values& values, bool is_date) {
   for (; values.read < values.count && !values.found(); ++values.read) {
-    const std::string_view value(values.text[values.read], values.sizes[values.read]);
+    std::string_view value(values.text[values.read], values.sizes[values.read]);
+    if (values.cut_in_word[values.read]) {
+      while (!value.empty() && is_address_byte(value.back())) value.remove_suffix(1);
+    }
     if (is_date) {
       values.date = block_date(value);
     } else {

@@ -26,15 +26,20 @@ labeled_value block_label_of_char_by_char(std::string_view line);
 // "差出人: 山田 太郎 <taro@example.jp>" and "日付: 2003/04/05 10:23"; docs/mailbox.md says what each label gives.
 class export_block {
 public:
-  // Takes a block line without its line end (of a long line, its first piece). Lines are read only when
+  // Takes a block line without its line end, or the first piece of a longer line (`ends` false), whose
+  // later pieces take_more() takes. Of each line, its first max_piece_size bytes are read, and a value
+  // that goes on past them is cut at the last whole character inside them. Lines are read only when
   // asked for, which is seldom: up to kept_lines of each kind are kept unread.
-  void take_line(std::string_view first_piece);
+  void take_line(std::string_view text, bool ends = true);
+  // Takes a piece that continues the line before it; `ends`: a line feed ends it.
+  void take_more(std::string_view piece, bool ends);
 
   // Forgets the block before, for the next message.
   void clear() {
     dates_.clear();
     senders_.clear();
     recipients_.found = copies_.found = subject_.found = false;
+    open_label_ = block_label::other;
   }
 
   // In seconds since 1970 UTC, if a line gave a date.
@@ -57,6 +62,9 @@ private:
   struct kept_values {
     char text[kept_lines][max_piece_size];
     std::size_t sizes[kept_lines];
+    // The value was cut inside a word, which the readings leave out: a date or an address the cut goes
+    // through is none.
+    bool cut_in_word[kept_lines];
     std::size_t count = 0;
     std::size_t read = 0;  // how many of them have been read
     std::optional<std::int64_t> date;
@@ -72,7 +80,7 @@ private:
     }
     bool found() const { return date.has_value() || address_size > 0; }
   };
-  void keep(kept_values& values, std::string_view value, bool is_date);
+  bool keep(kept_values& values, std::string_view value, bool is_date);
   static void read(kept_values& values, bool is_date);
 
   // The first value of one kind, kept as written.
@@ -81,18 +89,32 @@ private:
     std::size_t size = 0;
     bool found = false;
 
-    void keep_first(std::string_view value);
+    bool keep_first(std::string_view value);
     std::optional<std::string_view> value() const {
       if (!found) return std::nullopt;
       return std::string_view(text, size);
     }
   };
 
+  // The value that the line being read gives, as kept: its bytes and its size.
+  struct kept_value {
+    char* text;
+    std::size_t& size;
+    bool* cut_in_word;  // of a date or a sender; null for the other kinds
+  };
+  kept_value last_kept(block_label label);
+  // Reads on in the line whose value was kept last, of which `rest` comes next, up to the line's first
+  // max_piece_size bytes; past them, the value is cut.
+  void read_on(std::string_view rest, bool ends);
+
   mutable kept_values dates_;
   mutable kept_values senders_;
   first_value recipients_;
   first_value copies_;
   first_value subject_;
+  // The kind of the value that the line being read gives, other when it gives none or is read to its end.
+  block_label open_label_ = block_label::other;
+  std::size_t line_room_ = 0;  // how many more bytes of that line are read
 };
 
 }  // namespace cabinet2mbox

@@ -222,6 +222,19 @@ const std::vector<conversion_case>& cases() {
        "From t@example.jp Thu Jan  1 00:00:00 1970 +0000\nFrom: <t@example.jp> (=?Shift_JIS?B?ie+O0A==?=)\n" +
            mime_fields + "\nbody\n\n",
        1},
+      // A block line is read up to its 2,047th byte: a subject that goes on
+      // past it ends at the last whole character before it, here the 1,020th
+      // ア (0x83 0x41) of 1,021; a sender's address that lies past it, even
+      // in part, gives no sender.
+      {"a long block subject is cut at a whole character",
+       marker + "\x8c\x8f\x96\xbc: " + repeat("\x83\x41", 1021) + "\n\nbody\n\n" + sep,
+       from + "Subject: =?Shift_JIS?B?" + repeat("g0GDQYNB", 6) + "g0E=?=\n" +
+           repeat(" =?Shift_JIS?B?" + repeat("g0GDQYNB", 7) + "?=\n", 47) + " =?Shift_JIS?B?" + repeat("g0GDQYNB", 4) +
+           "g0GDQQ==?=\n" + mime_fields + "\nbody\n\n",
+       1},
+      {"a block sender whose address lies past the bytes read gives none",
+       marker + "\x8d\xb7\x8f\x6f\x90\x6c: " + repeat(" ", 2030) + "<taro@example.jp>\n\x8c\x8f\x96\xbc: s\n\nbody\n\n" + sep,
+       from + "Subject: s\n" + mime_fields + "\nbody\n\n", 1},
       {"a first line of a URL is body text", head + "http://www.example.jp/\ntext\n\n" + sep,
        made + "http://www.example.jp/\ntext\n\n", 1},
       {"a first line Re: and a subject is body text", head + "Re: \x89\xef\x8b" "c\x82\xcc\x8c\x8f\n" + honbun + "\n\n" + sep,

@@ -530,6 +530,12 @@ TEST(export_block, keeps_the_first_date_and_sender_its_lines_give) {
       {{"Date: " + std::string(2023, ' ') + at_102345}, none, ""},
       {{"Date: " + std::string(3000, ' ') + at_102345}, none, ""},
       {{"From: " + std::string(2024, ' ') + "<taro@example.jp> and more"}, none, "taro@example.jp"},
+      // A date or an address that the cut goes through is none; a word cut
+      // after the address does not hide it.
+      {{"Date: " + std::string(2025, ' ') + at_102345}, none, ""},
+      {{"From: " + std::string(2030, ' ') + "<taro@example.jp>"}, none, ""},
+      {{"From: " + std::string(2032, ' ') + "taro@example.jp"}, none, ""},
+      {{"From: " + std::string(2020, ' ') + "<taro@example.jp>xyzxyz"}, none, "taro@example.jp"},
       // More lines of a kind than the block keeps before it reads them: the
       // first that gives a date or a sender gives it.
       {{hiduke + ": soon", "Date: later", jushin + ": 2003/04/05 10:23:45", soushin + ": 2001/01/01 00:00"},
@@ -546,11 +552,61 @@ TEST(export_block, keeps_the_first_date_and_sender_its_lines_give) {
     for (const std::string& l : c.lines) block.take_line(l);
     EXPECT_EQ(block.date(), c.date) << testing::hex(c.lines.front().substr(0, 60));
     EXPECT_EQ(block.sender(), c.sender) << testing::hex(c.lines.front().substr(0, 60));
-    // Given only as their first pieces, long lines give the same.
+    // Given in pieces, as the reader gives a long line, they give the same.
     block.clear();
-    for (const std::string& l : c.lines) block.take_line(std::string_view(l).substr(0, max_piece_size));
+    for (const std::string& l : c.lines) {
+      block.take_line(std::string_view(l).substr(0, max_piece_size), l.size() <= max_piece_size);
+      if (l.size() > max_piece_size) block.take_more(std::string_view(l).substr(max_piece_size), true);
+    }
     EXPECT_EQ(block.date(), c.date) << testing::hex(c.lines.front().substr(0, 60));
     EXPECT_EQ(block.sender(), c.sender) << testing::hex(c.lines.front().substr(0, 60));
+  }
+}
+
+// A block value that goes on past the line's first max_piece_size bytes is
+// cut at the last whole character inside them; the same whether the line
+// comes whole or in pieces, however they are cut. 件名 (subject), ア (0x83 0x41).
+TEST(export_block, cuts_a_long_value_at_the_last_whole_character) {
+  const std::string kenmei = "\x8c\x8f\x96\xbc", a = "\x83\x41";
+  const auto a_times = [&](std::size_t n) { return testing::repeat(a, n); };
+  const struct {
+    std::string line;
+    std::string subject;
+  } cases[] = {
+      // The 2,047th byte is the first of a character: it is left out.
+      {kenmei + ": " + a_times(1021), " " + a_times(1020)},
+      {kenmei + ": " + a_times(1021) + "tail", " " + a_times(1020)},
+      // First bytes only, which pair up: the odd one at the cut is left out.
+      {kenmei + ": " + std::string(2042, '\x83'), " " + std::string(2040, '\x83')},
+      // The cut falls between characters: nothing is left out.
+      {kenmei + ":  " + a_times(1021), "  " + a_times(1020)},
+      {kenmei + ": x" + a_times(1021), " x" + a_times(1020)},
+      // A first byte whose next byte is no second byte is a character of its own.
+      {kenmei + ": " + a_times(1020) + "\x83 more", " " + a_times(1020) + "\x83"},
+      // A line of 2,047 bytes is read whole, a first byte at its end kept.
+      {kenmei + ": " + a_times(1020) + "\x83", " " + a_times(1020) + "\x83"},
+  };
+  export_block block;
+  for (const auto& c : cases) {
+    const std::string_view line = c.line;
+    for (const std::size_t first : {line.size(), max_piece_size, max_piece_size - 1, std::size_t{100}}) {
+      for (const std::size_t piece : {std::size_t{1}, line.size()}) {
+        block.clear();
+        // A line that the first piece holds whole ends there, or, as the reader gives one that fills
+        // a piece, at an empty last piece.
+        const bool whole = first >= line.size();
+        block.take_line(line.substr(0, first), whole && piece != 1);
+        if (whole && piece == 1) block.take_more({}, true);
+        for (std::size_t at = first; at < line.size(); at += piece) {
+          block.take_more(line.substr(at, piece), at + piece >= line.size());
+        }
+        ASSERT_TRUE(block.subject().has_value());
+        const std::string_view got = *block.subject();
+        EXPECT_TRUE(got == c.subject) << testing::hex(line.substr(0, 8)) << "..., first piece " << first
+                                      << ", then pieces of " << piece << ": " << got.size() << " bytes, ending "
+                                      << testing::hex(got.substr(got.size() - 4)) << "; want " << c.subject.size();
+      }
+    }
   }
 }
 
