@@ -283,7 +283,8 @@ void export_block::take_line(std::string_view text, bool ends) {
     case block_label::other:
       return;
   }
-  if (!kept) return;
+  // A whole line within the bytes read is kept whole: nothing more of it comes.
+  if (!kept || (ends && read_bytes.size() == text.size())) return;
   open_label_ = line.label;
   line_room_ = max_piece_size - read_bytes.size();
   read_on(text.substr(read_bytes.size()), ends);
