@@ -130,6 +130,18 @@ inline std::size_t name_byte_run(const char* b, std::size_t n) {
 #endif
 }
 
+namespace detail {
+// The last of `marks` in text[0, rest), looked at one byte at a time; rest becomes its index, or 0 and npos.
+template <char... marks>
+std::size_t mark_back_byte_by_byte(std::string_view text, std::size_t& rest) {
+  while (rest > 0) {
+    const char c = text[--rest];
+    if (((c == marks) || ...)) return rest;
+  }
+  return std::string_view::npos;
+}
+}  // namespace detail
+
 // Where `text` holds one of `marks`, from the last back: eight bytes a turn, the first few one by one.
 template <char... marks>
 class backward_marks_portable {
@@ -140,11 +152,7 @@ public:
   std::size_t next() {
     while (found_ == 0) {
       if (std::endian::native != std::endian::little || rest_ < 8) {
-        while (rest_ > 0) {
-          const char c = text_[--rest_];
-          if (((c == marks) || ...)) return rest_;
-        }
-        return std::string_view::npos;
+        return detail::mark_back_byte_by_byte<marks...>(text_, rest_);
       }
       rest_ -= 8;
       const std::uint64_t word = detail::word_at(text_.data() + rest_);
@@ -171,11 +179,7 @@ public:
   std::size_t next() {
     while (found_ == 0) {
       if (rest_ < 16) {
-        while (rest_ > 0) {
-          const char c = text_[--rest_];
-          if (((c == marks) || ...)) return rest_;
-        }
-        return std::string_view::npos;
+        return detail::mark_back_byte_by_byte<marks...>(text_, rest_);
       }
       rest_ -= 16;
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_.data() + rest_));
