@@ -167,10 +167,10 @@ private:
       block_.clear();
       line_open_ = false;
       state_ = converter_state::skip_header;
-    } else if (kind == line_kind::other && l.ends_line && l.view() == message_marker_utf8_text) {
-      utf8_marker_seen_ = true;
-    } else if (kind == line_kind::other && l.ends_line && !l.continues && l.view() == sent_marker_text) {
-      ++sent_mail_count_;
+    } else if (kind == line_kind::other && l.ends_line && !l.continues) {
+      // Whole lines only, as the marker line is read: never the last piece of a longer line.
+      if (l.view() == message_marker_utf8_text) utf8_marker_seen_ = true;
+      if (l.view() == sent_marker_text) ++sent_mail_count_;
     }
   }
   void take_block_line(const line& l) {

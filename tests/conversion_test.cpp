@@ -458,6 +458,7 @@ TEST(convert_export, tells_how_the_input_ended) {
       {"the marker line in UTF-8", utf8_marker + "date\n\na\n\n" + sep, 0, 0, false, true},
       {"the UTF-8 marker with CR LF", utf8_marker.substr(0, utf8_marker.size() - 1) + "\r\n", 0, 0, false, true},
       {"the UTF-8 marker inside a line", "x" + utf8_marker, 0, 0, false, false},
+      {"the UTF-8 marker as the last piece of a long line", repeat("x", 2047) + utf8_marker, 0, 0, false, false},
   };
   for (const auto& c : table) {
     for (const std::size_t read_size : {std::size_t{0}, std::size_t{3}}) {
